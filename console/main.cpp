@@ -1,0 +1,230 @@
+// ConsoleZorvic: runs one Zorvic program and shows its output and, in red, its errors.
+#include "console_compiler.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <limits>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+const char *const kVersion = "ConsoleZorvic 1.0.0";
+
+const char *const kUsage = "Usage: ConsoleZorvic [OPTION]... [FILE | -]\n";
+
+const char *const kHelp =
+    "Runs a Zorvic program, then shows its output and, in red, its errors.\n"
+    "\n"
+    "  FILE               the program to run; several words are joined with blanks\n"
+    "  -                  read the program from standard input\n"
+    "  (nothing)          ask whether to read the program from the keyboard or a file\n"
+    "\n"
+    "  --no-wait          do not wait for Enter before ending\n"
+    "  --color=WHEN       colour the text: always, never or auto (the default: only\n"
+    "                     on a terminal, and never when NO_COLOR is set)\n"
+    "  --revision=REV     engine revision: current (the default) or earlier, the one\n"
+    "                     the editor's in-process run uses\n"
+    "  --help             show this help and exit\n"
+    "  --version          show the version and exit\n"
+    "\n"
+    "Exit status: 0 when the program ran without errors, 1 when the file cannot be\n"
+    "opened or the program reported errors, 2 for a bad command line.\n";
+
+// Console colours, numbered as the classic console attributes.
+enum Attribute { kNormal = 7, kBrightWhite = 15, kBrightRed = 12, kYellow = 14 };
+
+enum class ColourMode { Auto, Always, Never };
+
+struct Options {
+    ColourMode colour = ColourMode::Auto;
+    Vesk::Revision revision = Vesk::Revision::Current;
+    bool wait = true;
+    bool fromStdin = false;
+    bool haveFile = false;
+    std::string fileName;
+};
+
+bool colourOut = false, colourErr = false;
+
+// A colour change: flushes the stream, switches colour, flushes again, so text
+// already written keeps its colour.
+struct Colour {
+    std::ostream &stream;
+    int attribute;
+};
+
+std::ostream &operator<<(std::ostream &os, const Colour &c) {
+    c.stream.flush();
+    bool enabled = &c.stream == &std::cerr ? colourErr : colourOut;
+    if (enabled) {
+        switch (c.attribute) {
+        case kBrightWhite: c.stream << "\x1b[97m"; break;
+        case kBrightRed: c.stream << "\x1b[91m"; break;
+        case kYellow: c.stream << "\x1b[93m"; break;
+        default: c.stream << "\x1b[0m"; break;
+        }
+    }
+    c.stream.flush();
+    return os;
+}
+
+Colour out(int attribute) { return {std::cout, attribute}; }
+Colour err(int attribute) { return {std::cerr, attribute}; }
+
+bool wantColour(ColourMode mode, int fd) {
+    if (mode != ColourMode::Auto)
+        return mode == ColourMode::Always;
+    const char *noColour = std::getenv("NO_COLOR");
+    if (noColour && *noColour)
+        return false;
+    return isatty(fd);
+}
+
+int usageError(const std::string &problem) {
+    std::cerr << "ConsoleZorvic: " << problem << "\n"
+              << kUsage << "Try 'ConsoleZorvic --help' for more information.\n";
+    return 2;
+}
+
+// Returns -1 to go on, or an exit code.
+int parseArguments(int argc, char **argv, Options &options) {
+    std::vector<std::string> words;
+    bool optionsEnded = false;
+    for (int k = 1; k < argc; ++k) {
+        std::string a = argv[k];
+        if (optionsEnded || a == "-" || a.size() < 2 || a[0] != '-') {
+            words.push_back(a);
+        } else if (a == "--") {
+            optionsEnded = true;
+        } else if (a == "--help") {
+            std::cout << kUsage << kHelp;
+            return 0;
+        } else if (a == "--version") {
+            std::cout << kVersion << "\n";
+            return 0;
+        } else if (a == "--no-wait") {
+            options.wait = false;
+        } else if (a.rfind("--color=", 0) == 0) {
+            std::string when = a.substr(8);
+            if (when == "always")
+                options.colour = ColourMode::Always;
+            else if (when == "never")
+                options.colour = ColourMode::Never;
+            else if (when == "auto")
+                options.colour = ColourMode::Auto;
+            else
+                return usageError("invalid colour choice '" + when + "'");
+        } else if (a.rfind("--revision=", 0) == 0) {
+            std::string which = a.substr(11);
+            if (which == "current")
+                options.revision = Vesk::Revision::Current;
+            else if (which == "earlier")
+                options.revision = Vesk::Revision::Earlier;
+            else
+                return usageError("invalid revision '" + which + "'");
+        } else {
+            return usageError("unknown option '" + a + "'");
+        }
+    }
+    if (words.size() == 1 && words[0] == "-") {
+        options.fromStdin = true;
+    } else if (!words.empty()) {
+        options.haveFile = true;
+        for (std::size_t k = 0; k < words.size(); ++k)
+            options.fileName += (k ? " " : "") + words[k];
+    }
+    return -1;
+}
+
+void waitForUser(const Options &options) {
+    if (options.wait)
+        std::cin.ignore(10000, '\n');
+}
+
+// The dialogue's file name: the rest of the line after leading white space, without
+// trailing blanks, so that a path may hold blanks.
+std::string readFileName() {
+    std::cin >> std::ws;
+    std::string name;
+    std::getline(std::cin, name);
+    while (!name.empty() && (name.back() == ' ' || name.back() == '\t' || name.back() == '\r'))
+        name.pop_back();
+    return name;
+}
+
+bool openProgram(const std::string &name, std::ifstream &file) {
+    std::error_code ec;
+    if (std::filesystem::is_directory(name, ec))
+        return false;
+    file.open(name);
+    return static_cast<bool>(file);
+}
+
+} // namespace
+
+int main(int argc, char **argv) {
+    Options options;
+    if (int code = parseArguments(argc, argv, options); code >= 0)
+        return code;
+    colourOut = wantColour(options.colour, STDOUT_FILENO);
+    colourErr = wantColour(options.colour, STDERR_FILENO);
+
+    Vesk::ConsoleCompiler engine(options.revision);
+    std::string fileName = options.fileName;
+    bool fromFile = options.haveFile;
+
+    if (options.fromStdin) {
+        engine.run(std::cin);
+    } else if (!options.haveFile) {
+        std::cout << out(kBrightWhite) << "Zorvic compiler command-line version\n"
+                  << out(kNormal) << "Made by Vesk Drunvel\n\n"
+                  << "This Zorvic compiler compiles from (c)in or from a (f)ile\n"
+                  << "c/f : " << out(kBrightWhite);
+        char answer = 0;
+        if (!std::cin.get(answer))
+            answer = 0;
+        std::cout << out(kNormal);
+        if (answer != 'f') {
+            std::cout << "Enter your program and finish with ^D\n\n" << out(kBrightWhite);
+            engine.run(std::cin);
+            std::cout << out(kYellow) << "\n****OUTPUT******\n" << out(kNormal);
+        } else {
+            std::cout << "\nEnter filename: " << out(kBrightWhite);
+            fileName = readFileName();
+            std::cout << out(kNormal) << "\n";
+            fromFile = true;
+        }
+    }
+
+    if (fromFile) {
+        std::ifstream file;
+        if (!openProgram(fileName, file)) {
+            std::cerr << err(kBrightRed) << "\nUnable to open file: \"" << fileName << "\""
+                      << err(kNormal);
+            waitForUser(options);
+            return 1;
+        }
+        engine.run(file);
+    }
+
+    std::cout << engine.outputText();
+    if (engine.hasErrors()) {
+        std::cerr << err(kBrightRed) << "\n****ERRORS******\n"
+                  << err(kNormal) << engine.errorText();
+        std::cerr.flush();
+        std::cin.clear();
+        waitForUser(options);
+        return 1;
+    }
+    std::cout << out(kYellow) << "\nThe program has ended";
+    std::cout.flush();
+    std::cin.clear();
+    waitForUser(options);
+    // Leave the terminal in its own colour for the shell that follows.
+    std::cout << out(kNormal);
+    return 0;
+}

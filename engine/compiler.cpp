@@ -1,0 +1,63 @@
+// ZorvicCompiler: the facade; keyword registration, error reports and the run.
+#include "compiler.h"
+
+#include <iostream>
+
+namespace Vesk {
+
+namespace {
+// Registered as functions so that they lex as FunctionName, in this order.
+constexpr const char *kKeywords[] = {
+    "if",        "print",    "begin",    "end",    "goto", "label", "repeat", "until",
+    "procedure", "operator", "function", "return", "exit", "call",  "input",
+};
+} // namespace
+
+ZorvicCompiler::ZorvicCompiler(Revision revision)
+    : revision_(revision), consoleIn_(&std::cin), consoleOut_(&std::cout) {
+    initialise();
+}
+
+ZorvicCompiler::~ZorvicCompiler() = default;
+
+void ZorvicCompiler::initialise() {
+    output.clear();
+    errorFlag = false;
+    errors.clear();
+    parser = std::make_unique<Parser>(revision_);
+    for (const char *word : kKeywords)
+        registerKeyword(word);
+    parser->setPrecedence("//", 1);
+    parser->setPrecedence("%", 1);
+    parser->defineFunctionText("include", "x", "include?");
+    currentLine = -1;
+}
+
+void ZorvicCompiler::registerKeyword(const std::string &word) {
+    keywords.push_back(word);
+    parser->defineFunctionText(word, "x", word + "?");
+}
+
+void ZorvicCompiler::setConsole(std::istream *in, std::ostream *out) {
+    consoleIn_ = in;
+    consoleOut_ = out;
+}
+
+Complex ZorvicCompiler::run(std::istream &stream) { return execute(load(stream)); }
+
+void ZorvicCompiler::reportError(const std::string &message) {
+    errorFlag = true;
+    errors += "Line " + std::to_string(currentLine) + ": " + message;
+}
+
+void ZorvicCompiler::takeParserErrors() {
+    if (!parser->errorPending)
+        return;
+    reportError(parser->pendingErrors);
+    parser->errorPending = false;
+    parser->pendingErrors.clear();
+}
+
+bool ZorvicCompiler::handleStatement(const ZorvicFile &, const ZorvicLine &) { return false; }
+
+} // namespace Vesk

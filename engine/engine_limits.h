@@ -1,0 +1,25 @@
+// Every hard limit of the engine in one place.
+#pragma once
+
+#include <cstddef>
+
+namespace Vesk {
+
+// Nested evaluations (bracket groups, index groups, function and operator bodies).
+// Each level costs a few stack frames; 1000 stays well inside an 8 MiB stack even
+// under AddressSanitizer.
+constexpr int kMaxNesting = 1000;
+
+// Nested %include directives; stops a file that includes itself.
+constexpr int kMaxIncludeDepth = 64;
+
+// A call statement fails once this many calls are pending.
+constexpr std::size_t kMaxPendingCalls = 1000000;
+
+// Arguments accepted by sum and prod.
+constexpr unsigned kMaxListArguments = 100000;
+
+// The factorial table holds 0! to (kFactorialTableSize - 1)!.
+constexpr int kFactorialTableSize = 100;
+
+} // namespace Vesk

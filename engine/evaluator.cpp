@@ -1,0 +1,279 @@
+// Evaluator: reduces a token list level by level, from the brackets down to the last level.
+#include "engine_limits.h"
+#include "parser.h"
+
+namespace Vesk {
+
+namespace {
+// Function application has its own fixed level; no operator is reduced there.
+constexpr int kApplicationLevel = 15;
+
+Token zero() { return Token::number(Complex(0, 0)); }
+
+// Truncation toward zero that is defined for every double: NaN gives 0, values
+// beyond the range of long long give its limits.
+long long truncToInteger(double v) {
+    if (v != v)
+        return 0;
+    if (v >= 9.2233720368547758e18)
+        return 9223372036854775807LL;
+    if (v <= -9.2233720368547758e18)
+        return -9223372036854775807LL - 1;
+    return static_cast<long long>(v);
+}
+} // namespace
+
+// Counts nested evaluations; once the limit is passed the whole evaluation unwinds.
+class NestingGuard {
+public:
+    explicit NestingGuard(Parser &p) : parser_(p) { ++parser_.depth_; }
+    ~NestingGuard() {
+        if (--parser_.depth_ == 0)
+            parser_.unwinding_ = false;
+    }
+    bool refused() {
+        if (parser_.unwinding_)
+            return true;
+        if (parser_.stopRequested()) {
+            parser_.unwinding_ = true;
+            return true;
+        }
+        if (parser_.depth_ > kMaxNesting) {
+            parser_.error("Error: Expression nesting too deep\n");
+            parser_.unwinding_ = true;
+            return true;
+        }
+        return false;
+    }
+
+private:
+    Parser &parser_;
+};
+
+Parser::Parser(Revision revision) : revision_(revision) {
+    // Standard operators, in table order; the list operator exists only in the
+    // current revision.
+    static const struct {
+        const char *symbol;
+        int precedence;
+    } kOperators[] = {
+        {",", 7},   {"=", 8},   {"*=", 8},  {"/=", 8},  {"+=", 8},  {"-=", 8}, {"^=", 8},
+        {"<", 9},   {">", 9},   {"==", 9},  {"<=", 9},  {"!=", 9},  {">=", 9}, {"&", 9},
+        {"&&", 9},  {"|", 9},   {"||", 9},  {"%", 9},   {"%%", 9},  {"+", 10}, {"-", 10},
+        {"*", 11},  {"/", 11},  {"#", 12},  {"_", 12},  {"^", 13},  {"~", 14}, {"\\", 14},
+        {"!", 14},  {"(", 16},  {")", 16},  {"[", 16},  {"]", 16},
+    };
+    for (const auto &entry : kOperators)
+        if (revision_ == Revision::Current || entry.symbol[0] != ',')
+            operatorTable[entry.symbol] = entry.precedence;
+    enterLibrary();
+}
+
+void Parser::error(const std::string &message) {
+    pendingErrors += message;
+    errorPending = true;
+}
+
+int Parser::precedenceOf(const std::string &symbol) const {
+    auto it = operatorTable.find(symbol);
+    return it == operatorTable.end() ? 0 : it->second;
+}
+
+void Parser::setPrecedence(const std::string &symbol, int precedence) {
+    operatorTable[symbol] = precedence;
+}
+
+Token Parser::evaluate(ZorvicLine list) {
+    NestingGuard guard(*this);
+    if (guard.refused())
+        return zero();
+    if (list.empty()) {
+        error("Error: No tokens to parse\n");
+        return zero();
+    }
+    // The current revision reduces down to the level of ";", the earlier one
+    // stops at the assignments.
+    const char *lastLevel = revision_ == Revision::Current ? ";" : "=";
+    for (int h = precedenceOf("("); h >= precedenceOf(lastLevel); --h) {
+        if (h == kApplicationLevel)
+            applicationPass(list);
+        else
+            operatorPass(list, h);
+        if (unwinding_)
+            return zero();
+    }
+    if (list.size() == 1)
+        return list.front();
+    if (list.empty()) {
+        error("Error: No valid result could be extracted.\n");
+    } else {
+        std::string message = "Error: Cannot evaluate \"";
+        for (const Token &t : list)
+            message += tokenText(t) + " ";
+        error(message + "\"\n");
+    }
+    return zero();
+}
+
+Complex Parser::evaluateNumber(ZorvicLine tokens) {
+    Token result = evaluate(std::move(tokens));
+    switch (result.kind) {
+    case Number:
+        return result.value;
+    case Variable:
+        return getVariable(result.name);
+    default:
+        break;
+    }
+    if (revision_ == Revision::Current)
+        error("Error: Unable to parse a numeric value from the expression\n");
+    else if (result.kind == FunctionName)
+        error("Error: " + result.name + " is a function.\n");
+    else if (result.kind == String)
+        error("Error: Conversion string==>complex not possible\n");
+    else
+        error("Error: Non-nary operators not allowed.\n");
+    return Complex(0, 0);
+}
+
+Complex Parser::evaluateText(const std::string &text) { return evaluateNumber(tokenize(text)); }
+
+// Right to left: a function name is applied to the token after it.
+void Parser::applicationPass(ZorvicLine &list) {
+    for (std::size_t k = list.size() >= 2 ? list.size() - 1 : 0; k-- > 0;) {
+        if (list[k].kind != FunctionName)
+            continue;
+        const Token &argument = list[k + 1];
+        Complex value = argument.kind == List ? callWithList(list[k].name, argument.elements)
+                                              : applyFunction(list[k], argument);
+        list[k] = Token::number(value);
+        list.erase(list.begin() + static_cast<std::ptrdiff_t>(k) + 1);
+        if (unwinding_)
+            return;
+    }
+}
+
+void Parser::operatorPass(ZorvicLine &list, int level) {
+    std::size_t k = list.size();
+    while (k-- > 0) {
+        const Token &t = list[k];
+        if (t.kind != Operator || precedenceOf(t.text) != level || t.text == ")" ||
+            t.text == "]")
+            continue;
+        bool reduced;
+        if (t.text == "(")
+            reduced = reduceBracket(list, k);
+        else if (t.text == "[")
+            reduced = reduceIndex(list, k);
+        else if (t.unary)
+            reduced = reduceUnary(list, k);
+        else
+            reduced = reduceBinary(list, k);
+        if (unwinding_)
+            return;
+        if (reduced)
+            k = list.size(); // start again from the last token
+        else if (k > list.size())
+            k = list.size();
+    }
+}
+
+// Finds the closer matching the bracket at `at`; returns list.size() when there is none.
+static std::size_t matchingClose(const ZorvicLine &list, std::size_t at, const char *open,
+                                 const char *close) {
+    int depth = 1;
+    for (std::size_t j = at + 1; j < list.size(); ++j) {
+        if (list[j].isOperator(open))
+            ++depth;
+        else if (list[j].isOperator(close) && --depth < 1)
+            return j;
+    }
+    return list.size();
+}
+
+bool Parser::reduceBracket(ZorvicLine &list, std::size_t at) {
+    std::size_t close = matchingClose(list, at, "(", ")");
+    ZorvicLine inner;
+    if (close == list.size()) {
+        error("Error: No matching ')' found.\n");
+        close = list.size() - 1; // the last token closes, and is part of the group
+        if (close > at)
+            inner.assign(list.begin() + static_cast<std::ptrdiff_t>(at) + 1, list.end());
+    } else {
+        inner.assign(list.begin() + static_cast<std::ptrdiff_t>(at) + 1,
+                     list.begin() + static_cast<std::ptrdiff_t>(close));
+    }
+    // The earlier revision turns every group into a number.
+    Token result = revision_ == Revision::Current ? evaluate(std::move(inner))
+                                                  : Token::number(evaluateNumber(std::move(inner)));
+    list[close] = std::move(result);
+    list.erase(list.begin() + static_cast<std::ptrdiff_t>(at),
+               list.begin() + static_cast<std::ptrdiff_t>(close));
+    return true;
+}
+
+bool Parser::reduceIndex(ZorvicLine &list, std::size_t at) {
+    std::size_t close = matchingClose(list, at, "[", "]");
+    std::size_t end = close; // one past the last token to remove
+    if (close == list.size())
+        error("Error: No matching ']' found\n");
+    else
+        end = close + 1;
+    ZorvicLine inner(list.begin() + static_cast<std::ptrdiff_t>(at) + 1,
+                     list.begin() + static_cast<std::ptrdiff_t>(close));
+    Complex index = evaluateNumber(std::move(inner));
+    auto first = list.begin() + static_cast<std::ptrdiff_t>(at);
+    auto last = list.begin() + static_cast<std::ptrdiff_t>(end);
+    if (at == 0 || list[at - 1].kind != Variable) {
+        error(at == 0 ? "Error: [] needs a left argument\n" : "Error: [] needs a variable\n");
+        list.erase(first, last);
+        return false;
+    }
+    Token &base = list[at - 1];
+    base.name = (revision_ == Revision::Current ? "+" : "#") + base.name +
+                std::to_string(truncToInteger(index.real())) + "i" +
+                std::to_string(truncToInteger(index.imag()));
+    list.erase(first, last);
+    return true;
+}
+
+bool Parser::reduceUnary(ZorvicLine &list, std::size_t at) {
+    if (at + 1 >= list.size()) {
+        error("Error: Unary operator cannot be used\n");
+        list.erase(list.begin() + static_cast<std::ptrdiff_t>(at));
+        return false;
+    }
+    Complex value = applyUnary(list[at].text, list[at + 1]);
+    list[at] = Token::number(value);
+    list.erase(list.begin() + static_cast<std::ptrdiff_t>(at) + 1);
+    return true;
+}
+
+bool Parser::reduceBinary(ZorvicLine &list, std::size_t at) {
+    if (at == 0 || at + 1 >= list.size()) {
+        error("Error: Binary operator cannot be used\n");
+        list.erase(list.begin() + static_cast<std::ptrdiff_t>(at));
+        return false;
+    }
+    Token &left = list[at - 1];
+    Token &right = list[at + 1];
+    Token result;
+    if (list[at].text == ",") {
+        result.kind = List;
+        for (Token *side : {&left, &right}) {
+            if (side->kind == List)
+                for (Token &e : side->elements)
+                    result.elements.push_back(std::move(e));
+            else
+                result.elements.push_back(std::move(*side));
+        }
+    } else {
+        result = Token::number(applyBinary(left, list[at].text, right));
+    }
+    list[at] = std::move(result);
+    list.erase(list.begin() + static_cast<std::ptrdiff_t>(at) + 1);
+    list.erase(list.begin() + static_cast<std::ptrdiff_t>(at) - 1);
+    return true;
+}
+
+} // namespace Vesk

@@ -1,0 +1,33 @@
+// Function: one entry of the function table.
+#pragma once
+
+#include "token.h"
+
+#include <string>
+#include <vector>
+
+namespace Vesk {
+
+class Parser;
+
+// A native entry clears `ok` to refuse its arguments.
+using NumericEntry = Complex (*)(std::vector<Complex> args, bool &ok, Parser &parser);
+using TokenEntry = Complex (*)(std::vector<Token> args, bool &ok, Parser &parser);
+
+enum FunctionType : int {
+    ExpressionFunction = 0,
+    NumericBuiltin = 1,
+    TokenBuiltin = 2,
+};
+
+struct Function {
+    int type = ExpressionFunction;
+    ZorvicLine body;
+    std::string parameter = "x";
+    NumericEntry numericEntry = nullptr;
+    TokenEntry tokenEntry = nullptr;
+    unsigned minParams = 0;
+    unsigned maxParams = 0;
+};
+
+} // namespace Vesk

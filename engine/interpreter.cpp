@@ -1,0 +1,294 @@
+// Interpreter: runs the loaded lines, one statement per line.
+#include "compiler.h"
+#include "engine_limits.h"
+
+#include <istream>
+#include <map>
+#include <ostream>
+
+namespace Vesk {
+
+// The state of one execute call and its statement handlers.
+struct ZorvicCompiler::Run {
+    ZorvicCompiler &engine;
+    Parser &parser;
+    ZorvicFile lines;
+    std::size_t position = 0;
+    Complex lastValue;
+    bool finished = false; // exit, return at top level, or a fatal error
+    Complex result;
+
+    using Handler = void (Run::*)(ZorvicLine &);
+
+    bool startsWith(std::size_t at, const char *keyword) const {
+        return at < lines.size() && !lines[at].empty() && lines[at].front().isFunctionName(keyword);
+    }
+
+    Complex evaluate(ZorvicLine tokens) {
+        Complex value = parser.evaluateNumber(std::move(tokens));
+        engine.takeParserErrors();
+        return value;
+    }
+
+    static ZorvicLine after(const ZorvicLine &tokens, std::size_t from) {
+        return ZorvicLine(tokens.begin() + static_cast<std::ptrdiff_t>(from), tokens.end());
+    }
+
+    static bool isFalse(Complex v) { return v.real() == 0 && v.imag() == 0; }
+
+    // print ITEMS: strings as they are, each run of other tokens as its value
+    void print(ZorvicLine &tokens) {
+        std::size_t k = 1;
+        while (k < tokens.size()) {
+            if (tokens[k].kind == String) {
+                engine.output += tokens[k++].name;
+                continue;
+            }
+            std::size_t end = k;
+            while (end < tokens.size() && tokens[end].kind != String)
+                ++end;
+            Complex value = parser.evaluateNumber(
+                ZorvicLine(tokens.begin() + static_cast<std::ptrdiff_t>(k),
+                           tokens.begin() + static_cast<std::ptrdiff_t>(end)));
+            engine.output += Parser::valueText(value);
+            engine.takeParserErrors();
+            k = end;
+        }
+    }
+
+    // if COND: when false, skip the next line or the begin ... end block it starts
+    void ifStatement(ZorvicLine &tokens) {
+        if (tokens.size() < 2) {
+            engine.reportError("Keyword \"if\" needs argument(s)\n");
+            return;
+        }
+        if (!isFalse(evaluate(after(tokens, 1))))
+            return;
+        ++position;
+        if (!startsWith(position, "begin"))
+            return;
+        int depth = 1;
+        for (std::size_t at = position + 1; at < lines.size(); ++at) {
+            if (startsWith(at, "begin"))
+                ++depth;
+            else if (startsWith(at, "end") && --depth == 0) {
+                position = at;
+                return;
+            }
+        }
+        position = lines.size();
+    }
+
+    // until COND: while false, continue after the matching repeat above
+    void until(ZorvicLine &tokens) {
+        if (tokens.size() < 2) {
+            engine.reportError("Keyword \"until\" needs argument(s)\n");
+            return;
+        }
+        if (!isFalse(evaluate(after(tokens, 1))))
+            return;
+        int depth = 1;
+        std::size_t at = position;
+        while (at > 0) {
+            --at;
+            if (at == 0)
+                break; // the first line is never examined
+            if (startsWith(at, "until"))
+                ++depth;
+            else if (startsWith(at, "repeat") && --depth == 0)
+                break;
+        }
+        position = at;
+    }
+
+    // label "NAME" / procedure "NAME": only a target
+    void label(ZorvicLine &tokens) {
+        const std::string &name = tokens.front().name;
+        if (tokens.size() != 2)
+            engine.reportError(name + " needs exactly one argument\n");
+        if (tokens.size() >= 2 && tokens[1].kind != String)
+            engine.reportError(name + " must have a string argument\n");
+    }
+
+    // begin / end / repeat: markers without arguments
+    void marker(ZorvicLine &tokens) {
+        if (tokens.size() > 1)
+            engine.reportError(tokens.front().name + " cannot have arguments\n");
+    }
+
+    // goto "NAME" / call "NAME": continue after the last label or procedure NAME
+    void jump(ZorvicLine &tokens) {
+        std::string target;
+        if (tokens.size() < 2)
+            engine.reportError("A label must be provided\n");
+        else if (tokens[1].kind != String)
+            engine.reportError("Label must be a string\n");
+        else
+            target = tokens[1].name;
+        std::size_t found = lines.size();
+        for (std::size_t at = 0; at < lines.size(); ++at) {
+            const ZorvicLine &l = lines[at];
+            if (l.size() >= 2 && (l[0].isFunctionName("label") || l[0].isFunctionName("procedure")) &&
+                l[1].kind == String && l[1].name == target)
+                found = at;
+        }
+        if (found == lines.size()) {
+            engine.reportError("Label or function not found.\n");
+            return;
+        }
+        if (tokens.front().name == "call") {
+            if (engine.callStack.size() > kMaxPendingCalls) {
+                engine.reportError("FATAL: Call-stack overflow");
+                engine.output.clear();
+                finished = true;
+                return;
+            }
+            engine.callStack.push_back(position);
+        }
+        position = found;
+    }
+
+    // return: back after the last call, or the end of the run
+    void returnStatement(ZorvicLine &tokens) {
+        if (engine.callStack.empty())
+            return exitStatement(tokens);
+        position = engine.callStack.back();
+        engine.callStack.pop_back();
+    }
+
+    // exit: ends the run with the last expression's value
+    void exitStatement(ZorvicLine &) {
+        finished = true;
+        result = lastValue;
+    }
+
+    // After a definition every line is lexed again under the new tables.
+    void reload() {
+        lines = engine.loadText(engine.programText);
+        position = static_cast<std::size_t>(engine.currentLine) - 1;
+    }
+
+    // function "NAME" ["PARAMETER"] BODY
+    void function(ZorvicLine &tokens) {
+        if (tokens.size() < 3)
+            return engine.reportError("Not enough arguments to 'function'\n");
+        if (tokens[1].kind != String)
+            return engine.reportError("Function name is missing\n");
+        std::string parameter = "x";
+        std::size_t body = 2;
+        if (tokens[2].kind == String) {
+            parameter = tokens[2].name;
+            body = 3;
+            if (tokens.size() < 4)
+                return engine.reportError("Not enough arguments to 'function'\n");
+        }
+        parser.defineFunction(tokens[1].name, parameter, after(tokens, body));
+        reload();
+    }
+
+    // operator PRECEDENCE "SYMBOL" BODY
+    void operatorStatement(ZorvicLine &tokens) {
+        if (tokens.size() < 4)
+            return engine.reportError("Not enough arguments to 'operator'\n");
+        if (tokens[1].kind != Number)
+            return engine.reportError("Predecence must be in constant form\n");
+        double level = tokens[1].value.real();
+        if (!(level >= parser.precedenceOf("=") && level < parser.precedenceOf("(")))
+            return engine.reportError("Invalid predecence");
+        if (tokens[2].kind != String)
+            return engine.reportError("The operator should be provided in \"string\" form\n");
+        const std::string &symbol = tokens[2].name;
+        if (parser.precedenceOf(symbol) != 0)
+            return engine.reportError("Operator exists already");
+        parser.defineOperator(symbol, after(tokens, 3), static_cast<int>(level));
+        reload();
+    }
+
+    // input: replaced by the tokens of one line typed by the user
+    void spliceInput(ZorvicLine &tokens) {
+        std::size_t k = 0;
+        while (k < tokens.size()) {
+            if (!tokens[k].isFunctionName("input")) {
+                ++k;
+                continue;
+            }
+            *engine.consoleOut_ << engine.output << std::flush;
+            engine.output.clear();
+            std::string typed;
+            if (!std::getline(*engine.consoleIn_, typed))
+                typed.clear();
+            ZorvicLine replacement = parser.tokenize(typed);
+            auto at = tokens.erase(tokens.begin() + static_cast<std::ptrdiff_t>(k));
+            tokens.insert(at, replacement.begin(), replacement.end());
+            k += replacement.size(); // typed tokens are not scanned again
+        }
+    }
+
+    void line(ZorvicLine tokens);
+    static const std::map<std::string, Handler, std::less<>> &statementTable();
+};
+
+const std::map<std::string, ZorvicCompiler::Run::Handler, std::less<>> &
+ZorvicCompiler::Run::statementTable() {
+    static const std::map<std::string, Run::Handler, std::less<>> table = {
+        {"print", &Run::print},       {"if", &Run::ifStatement},
+        {"until", &Run::until},       {"label", &Run::label},
+        {"procedure", &Run::label},   {"begin", &Run::marker},
+        {"end", &Run::marker},        {"repeat", &Run::marker},
+        {"goto", &Run::jump},         {"call", &Run::jump},
+        {"return", &Run::returnStatement}, {"exit", &Run::exitStatement},
+        {"function", &Run::function}, {"operator", &Run::operatorStatement},
+    };
+    return table;
+}
+
+void ZorvicCompiler::Run::line(ZorvicLine tokens) {
+    if (tokens.empty() || tokens.front().isOperator("//"))
+        return;
+    spliceInput(tokens);
+    if (tokens.empty())
+        return;
+    if (tokens.front().kind == String) {
+        Token call;
+        call.kind = FunctionName;
+        call.name = "call";
+        tokens.insert(tokens.begin(), std::move(call));
+    }
+    if (tokens.front().kind != FunctionName) {
+        lastValue = evaluate(std::move(tokens));
+        return;
+    }
+    const std::string &name = tokens.front().name;
+    const auto &table = statementTable();
+    if (auto handler = table.find(name); handler != table.end())
+        return (this->*handler->second)(tokens);
+    // The earlier revision has no host hook.
+    if (engine.revision_ == Revision::Current && engine.handleStatement(lines, tokens))
+        return;
+    for (const std::string &keyword : engine.keywords)
+        if (keyword == name)
+            return engine.reportError("'" + name + "' is not yet implemented\n");
+    lastValue = evaluate(std::move(tokens));
+}
+
+Complex ZorvicCompiler::execute(ZorvicFile program) {
+    Run run{*this, *parser, std::move(program), 0, {}, false, {}};
+    while (run.position < run.lines.size()) {
+        if (errorFlag) {
+            reportError("Errors not allowed, for now.");
+            return {0, 0};
+        }
+        if (parser->stopRequested()) {
+            reportError("Error: The run was stopped\n");
+            return {0, 0};
+        }
+        currentLine = static_cast<long>(run.position) + 1;
+        run.line(run.lines[run.position]);
+        if (run.finished)
+            return run.result;
+        ++run.position;
+    }
+    return {0, 0};
+}
+
+} // namespace Vesk

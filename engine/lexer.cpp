@@ -1,0 +1,192 @@
+// Lexer: cuts a text into tokens under the parser's current operator and function tables.
+#include "parser.h"
+
+#include <cerrno>
+#include <cfloat>
+#include <cstdlib>
+
+namespace Vesk {
+
+namespace {
+
+bool isSpace(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
+
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
+bool operandPosition(const ZorvicLine &list) {
+    if (list.empty())
+        return true;
+    const Token &last = list.back();
+    return last.kind == Operator && last.text != ")" && last.text != "]";
+}
+
+bool followsValue(const ZorvicLine &list) {
+    return !list.empty() && (list.back().kind == Number || list.back().kind == Variable);
+}
+
+// Scans a number as a standard stream extraction would: digits, an optional fraction
+// and an optional exponent. An "e" without exponent digits is not taken, so `2e`
+// lexes as 2 times the name e. Returns false when extraction fails: no digits at all,
+// or a value beyond the double range (the stream then holds the largest double).
+bool scanNumber(const std::string &text, std::size_t &pos, double &value) {
+    std::size_t start = pos, i = pos;
+    bool digits = false;
+    while (i < text.size() && isDigit(text[i]))
+        ++i, digits = true;
+    if (i < text.size() && text[i] == '.') {
+        ++i;
+        while (i < text.size() && isDigit(text[i]))
+            ++i, digits = true;
+    }
+    if (!digits) {
+        pos = i;
+        value = 0;
+        return false;
+    }
+    if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
+        std::size_t j = i + 1;
+        if (j < text.size() && (text[j] == '+' || text[j] == '-'))
+            ++j;
+        if (j < text.size() && isDigit(text[j])) {
+            while (j < text.size() && isDigit(text[j]))
+                ++j;
+            i = j;
+        }
+    }
+    std::string number = text.substr(start, i - start);
+    errno = 0;
+    value = std::strtod(number.c_str(), nullptr);
+    pos = i;
+    if (errno == ERANGE && (value == HUGE_VAL || value == -HUGE_VAL)) {
+        value = DBL_MAX;
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+Token Parser::identifierToken(const std::string &name) const {
+    Token t;
+    t.kind = functionTable.count(name) ? FunctionName : Variable;
+    t.name = name;
+    return t;
+}
+
+ZorvicLine Parser::tokenize(const std::string &source) const {
+    std::string commaFree;
+    if (revision_ == Revision::Earlier) {
+        // The earlier revision reads every comma as a decimal point, even in strings.
+        commaFree = source;
+        for (char &c : commaFree)
+            if (c == ',')
+                c = '.';
+    }
+    const std::string &text = revision_ == Revision::Earlier ? commaFree : source;
+
+    ZorvicLine list;
+    std::size_t pos = 0;
+    const std::size_t n = text.size();
+    auto isOperator = [this](const std::string &s) { return precedenceOf(s) != 0; };
+
+    while (true) {
+        while (pos < n && isSpace(text[pos]))
+            ++pos;
+        if (pos >= n)
+            break;
+        char c = text[pos++];
+
+        if (c == '"') {
+            Token t;
+            t.kind = String;
+            while (pos < n) {
+                char d = text[pos++];
+                if (d == '\0' || d == '"')
+                    break;
+                if (d == '\\' && pos < n && text[pos] == 'n') {
+                    t.name += '\n';
+                    ++pos;
+                } else if (d == '\\' && pos < n && text[pos] == '"') {
+                    t.name += '"';
+                    ++pos;
+                } else {
+                    t.name += d;
+                }
+            }
+            list.push_back(std::move(t));
+            continue;
+        }
+
+        std::string symbol(1, c);
+        if (isOperator(symbol)) {
+            bool unary = operandPosition(list);
+            if (unary && symbol == "-")
+                symbol = "_";
+            else if (unary && symbol == "+")
+                symbol = "#";
+            while (pos < n && isOperator(symbol + text[pos]))
+                symbol += text[pos++];
+            if (symbol == "(" && followsValue(list))
+                list.push_back(Token::op("*"));
+            list.push_back(Token::op(std::move(symbol), unary));
+            continue;
+        }
+
+        if (isDigit(c) || c == '.') {
+            --pos;
+            double value = 0;
+            bool ok = scanNumber(text, pos, value);
+            list.push_back(Token::number(Complex(value, 0)));
+            if (!ok)
+                break; // the stream is left failed: the rest of the text is not lexed
+            continue;
+        }
+
+        std::size_t start = pos - 1;
+        while (pos < n && text[pos] != ' ' && !isOperator(std::string(1, text[pos])))
+            ++pos;
+        std::string identifier = text.substr(start, pos - start);
+        if (followsValue(list))
+            list.push_back(Token::op("*"));
+        if (identifier.size() == 2 && !functionTable.count(identifier)) {
+            char second = identifier[1];
+            if (!isDigit(second) && second != '.' && second != '\'' && second != '"') {
+                list.push_back(identifierToken(identifier.substr(0, 1)));
+                list.push_back(Token::op("*"));
+                list.push_back(identifierToken(identifier.substr(1, 1)));
+                continue;
+            }
+        }
+        list.push_back(identifierToken(identifier));
+    }
+    return list;
+}
+
+std::string Parser::tokenText(const Token &token) const {
+    switch (token.kind) {
+    case Operator:
+        return token.text;
+    case Number:
+        return "(" + valueText(token.value) + ")";
+    case Variable:
+    case FunctionName:
+        return token.name;
+    case String:
+        return "\"" + token.name + "\"";
+    case List: {
+        std::string text = "{";
+        for (std::size_t k = 0; k < token.elements.size(); ++k) {
+            if (k)
+                text += ";";
+            text += tokenText(token.elements[k]);
+        }
+        return text + "}";
+    }
+    default:
+        return "<unknown token>";
+    }
+}
+
+} // namespace Vesk

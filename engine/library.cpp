@@ -1,0 +1,368 @@
+// Library: function application, the elementary functions, the numeric and token
+// built-ins, the factorial table and the predefined names.
+#include "complexmath.h"
+#include "engine_limits.h"
+#include "parser.h"
+
+#include <array>
+#include <cmath>
+#include <cstdlib>
+#include <string>
+
+namespace Vesk {
+
+namespace {
+
+// ---- Elementary functions -------------------------------------------------------
+
+Complex tanhOf(Complex z) {
+    double a = z.real(), b = z.imag();
+    // Beyond 22 the real part is 1 to double precision and the formula overflows.
+    if (std::fabs(a) > 22) {
+        double e = std::exp(-2 * std::fabs(a));
+        return {std::copysign(1.0, a), 4 * std::sin(b) * std::cos(b) * e};
+    }
+    double t = std::tan(b), s = std::sinh(a), beta = s * (1 + t * t), q = 1 + s * beta;
+    return {beta * std::sqrt(1 + s * s) / q, t / q};
+}
+
+Complex sinOf(Complex z) {
+    double a = z.real(), b = z.imag();
+    return {std::sin(a) * std::cosh(b), std::cos(a) * std::sinh(b)};
+}
+Complex cosOf(Complex z) {
+    double a = z.real(), b = z.imag();
+    return {std::cos(a) * std::cosh(b), -std::sin(a) * std::sinh(b)};
+}
+Complex tanOf(Complex z) {
+    Complex w = tanhOf(Complex(-z.imag(), z.real()));
+    return {w.imag(), -w.real()};
+}
+Complex sinhOf(Complex z) {
+    double a = z.real(), b = z.imag();
+    return {std::sinh(a) * std::cos(b), std::cosh(a) * std::sin(b)};
+}
+Complex coshOf(Complex z) {
+    double a = z.real(), b = z.imag();
+    return {std::cosh(a) * std::cos(b), std::sinh(a) * std::sin(b)};
+}
+Complex asinOf(Complex z) { return {std::asin(z.real()), 0}; }
+Complex acosOf(Complex z) { return {std::acos(z.real()), 0}; }
+Complex atanOf(Complex z) { return {std::atan2(z.real(), 1.0), 0}; }
+Complex log10Of(Complex z) {
+    Complex l = logarithm(z);
+    const double log10e = 0.4342944819032518;
+    return {l.real() * log10e, l.imag() * log10e};
+}
+
+struct Elementary {
+    const char *name;
+    Complex (*compute)(Complex);
+};
+
+// In the order a one-argument application tests the names.
+constexpr Elementary kElementary[] = {
+    {"sin", sinOf},   {"cos", cosOf},   {"tan", tanOf},   {"asin", asinOf},
+    {"acos", acosOf}, {"atan", atanOf}, {"sinh", sinhOf}, {"cosh", coshOf},
+    {"tanh", tanhOf}, {"log", logarithm}, {"log10", log10Of},
+};
+
+// The order in which a new parser enters their default records.
+constexpr const char *kElementaryRegistration[] = {
+    "sin", "sinh", "asin", "cos", "cosh", "acos", "tan", "tanh", "atan", "log", "log10",
+};
+
+const Elementary *findElementary(const std::string &name) {
+    for (const Elementary &e : kElementary)
+        if (name == e.name)
+            return &e;
+    return nullptr;
+}
+
+// ---- Factorial table ------------------------------------------------------------
+
+// k! for k = 0 to 99 as the correctly rounded double: the exact factorial is built
+// in decimal digits and converted by strtod, which rounds correctly.
+std::array<double, kFactorialTableSize> buildFactorials() {
+    std::array<double, kFactorialTableSize> table{};
+    std::string digits = "1"; // least significant digit first
+    for (int k = 0; k < kFactorialTableSize; ++k) {
+        if (k > 1) {
+            int carry = 0;
+            for (char &d : digits) {
+                int v = (d - '0') * k + carry;
+                d = static_cast<char>('0' + v % 10);
+                carry = v / 10;
+            }
+            for (; carry; carry /= 10)
+                digits += static_cast<char>('0' + carry % 10);
+        }
+        std::string decimal(digits.rbegin(), digits.rend());
+        table[k] = std::strtod(decimal.c_str(), nullptr);
+    }
+    return table;
+}
+
+const std::array<double, kFactorialTableSize> &factorials() {
+    static const std::array<double, kFactorialTableSize> table = buildFactorials();
+    return table;
+}
+
+// Built once at program start, before any parser exists.
+[[maybe_unused]] const bool kFactorialsReady = (factorials(), true);
+
+double factorialOf(long long k) {
+    return k >= 0 && k < kFactorialTableSize ? factorials()[static_cast<std::size_t>(k)] : 0;
+}
+
+// ---- Numeric built-ins ----------------------------------------------------------
+
+bool isWhole(Complex z) { return z.imag() == 0 && z.real() == std::trunc(z.real()); }
+
+Complex sumOf(std::vector<Complex> args, bool &, Parser &) {
+    double re = 0, im = 0;
+    for (Complex z : args)
+        re += z.real(), im += z.imag();
+    return {re, im};
+}
+
+Complex prodOf(std::vector<Complex> args, bool &, Parser &) {
+    Complex product(1, 0);
+    for (Complex z : args)
+        product = multiply(product, z);
+    return product;
+}
+
+Complex lognOf(std::vector<Complex> args, bool &, Parser &) {
+    return divide(logarithm(args[1]), logarithm(args[0]));
+}
+
+Complex factorialEntry(std::vector<Complex> args, bool &ok, Parser &) {
+    double k = std::trunc(args[0].real());
+    if (!(k >= 0 && k <= kFactorialTableSize - 1)) {
+        ok = false;
+        return {0, 0};
+    }
+    return {factorialOf(static_cast<long long>(k)), 0};
+}
+
+// n over k, or a refusal; shared by over, binompdf and binomcdf.
+double binomial(Complex n, Complex k, bool &ok) {
+    if (!isWhole(n) || !isWhole(k) || !(n.real() <= kFactorialTableSize - 1) ||
+        k.real() > n.real() || k.real() < 0) {
+        ok = false;
+        return 0;
+    }
+    auto ni = static_cast<long long>(n.real()), ki = static_cast<long long>(k.real());
+    return factorialOf(ni) / (factorialOf(ki) * factorialOf(ni - ki));
+}
+
+Complex overOf(std::vector<Complex> args, bool &ok, Parser &) {
+    double value = binomial(args[0], args[1], ok);
+    return ok ? Complex(value, 0) : Complex(0, 0);
+}
+
+Complex binompdfOf(std::vector<Complex> args, bool &ok, Parser &) {
+    for (Complex z : args)
+        if (z.imag() != 0)
+            ok = false;
+    double coefficient = binomial(args[0], args[1], ok);
+    if (!ok)
+        return {0, 0};
+    double n = args[0].real(), k = args[1].real(), p = args[2].real();
+    return {coefficient * std::pow(p, k) * std::pow(1 - p, n - k), 0};
+}
+
+Complex binomcdfOf(std::vector<Complex> args, bool &ok, Parser &parser) {
+    double last = std::trunc(args[1].real());
+    if (!(last >= 0))
+        return {0, 0};
+    double total = 0;
+    // Once refused the sum is discarded, so there is no need to go on: this keeps
+    // a huge k from looping.
+    for (double i = 0; i <= last && ok && !parser.stopRequested(); ++i) {
+        std::vector<Complex> copy = args;
+        copy[1] = Complex(i, 0);
+        total += binompdfOf(std::move(copy), ok, parser).real();
+    }
+    return {total, 0};
+}
+
+// ---- Token built-ins ------------------------------------------------------------
+
+Complex strlenOf(std::vector<Token> args, bool &ok, Parser &) {
+    if (args[0].kind != String) {
+        ok = false;
+        return {0, 0};
+    }
+    return {static_cast<double>(args[0].name.size()), 0};
+}
+
+// Remembers variables and puts them back; one that did not exist comes back as 0.
+class SavedVariables {
+public:
+    SavedVariables(Parser &parser, std::initializer_list<const char *> names) : parser_(parser) {
+        for (const char *n : names)
+            saved_.push_back({n, parser.hasVariable(n) ? parser.variableTable[n] : Complex()});
+    }
+    ~SavedVariables() {
+        for (const auto &[name, value] : saved_)
+            parser_.setVariable(name, value);
+    }
+
+private:
+    Parser &parser_;
+    std::vector<std::pair<std::string, Complex>> saved_;
+};
+
+std::string centralDifference(const std::string &f) {
+    return "(" + f + "(x+h) - " + f + "(x-h)) / (2h)";
+}
+
+double stepFor(double x) { return (std::fabs(x) + 1) * 0.000001; }
+
+Complex deriveOf(std::vector<Token> args, bool &ok, Parser &parser) {
+    if (args[0].kind != String || args[1].kind != Number) {
+        ok = false;
+        return {0, 0};
+    }
+    double x = args[1].value.real();
+    SavedVariables saved(parser, {"x", "h"});
+    parser.setVariable("x", {x, 0});
+    parser.setVariable("h", {stepFor(x), 0});
+    return parser.evaluateText(centralDifference(args[0].name));
+}
+
+Complex solveOf(std::vector<Token> args, bool &ok, Parser &parser) {
+    if (args[0].kind != String) {
+        ok = false;
+        return {0, 0};
+    }
+    Complex x(0, 0);
+    if (args.size() > 1) {
+        if (args[1].kind != Number) {
+            ok = false;
+            return {0, 0};
+        }
+        x = Complex(args[1].value.real(), 0);
+    }
+    double steps = 10;
+    if (args.size() > 2) {
+        if (args[2].kind != Number) {
+            ok = false;
+            return {0, 0};
+        }
+        steps = std::trunc(args[2].value.real());
+    }
+    const std::string &f = args[0].name;
+    SavedVariables saved(parser, {"x", "h", "d"});
+    const std::string derivative = centralDifference(f);
+    const std::string newton = "(-" + f + "(x)/d) + x";
+    for (double i = 1; i < steps && !parser.unwinding() && !parser.stopRequested(); ++i) {
+        parser.setVariable("x", {x.real(), 0});
+        parser.setVariable("h", {stepFor(x.real()), 0});
+        parser.setVariable("d", {parser.evaluateText(derivative).real(), 0});
+        x = parser.evaluateText(newton);
+        if (parser.applyByName(f, x).real() == 0)
+            break;
+    }
+    return x;
+}
+
+struct NumericRow {
+    const char *name;
+    NumericEntry entry;
+    unsigned min, max;
+};
+struct TokenRow {
+    const char *name;
+    TokenEntry entry;
+    unsigned min, max;
+};
+
+constexpr NumericRow kNumericBuiltins[] = {
+    {"sum", sumOf, 1, kMaxListArguments},   {"prod", prodOf, 1, kMaxListArguments},
+    {"logn", lognOf, 2, 2},                 {"factorial", factorialEntry, 1, 1},
+    {"over", overOf, 2, 2},                 {"binompdf", binompdfOf, 3, 3},
+    {"binomcdf", binomcdfOf, 3, 3},
+};
+
+constexpr TokenRow kTokenBuiltins[] = {
+    {"strlen", strlenOf, 1, 1},
+    {"solve", solveOf, 1, 3},
+    {"derive", deriveOf, 2, 2},
+};
+
+} // namespace
+
+void Parser::enterLibrary() {
+    for (const char *name : kElementaryRegistration)
+        functionTable[name] = Function{};
+    // The earlier revision knows only the elementary functions.
+    if (revision_ == Revision::Current) {
+        for (const NumericRow &row : kNumericBuiltins)
+            registerNumericBuiltin(row.name, row.entry, row.min, row.max);
+        for (const TokenRow &row : kTokenBuiltins)
+            registerTokenBuiltin(row.name, row.entry, row.min, row.max);
+        defineFunctionText("test", "x", "2x^2 + 7x + 3");
+    }
+    setVariable("p", {3.141592653589793, 0});
+    setVariable("e", {2.718281828459045, 0});
+    setVariable("i", {0, 1});
+}
+
+void Parser::registerNumericBuiltin(const std::string &name, NumericEntry entry, unsigned min,
+                                    unsigned max) {
+    if (min == 0 || max < min)
+        return;
+    Function f;
+    f.type = NumericBuiltin;
+    f.numericEntry = entry;
+    f.minParams = min;
+    f.maxParams = max;
+    functionTable[name] = std::move(f);
+}
+
+void Parser::registerTokenBuiltin(const std::string &name, TokenEntry entry, unsigned min,
+                                  unsigned max) {
+    if (min == 0 || max < min)
+        return;
+    Function f;
+    f.type = TokenBuiltin;
+    f.tokenEntry = entry;
+    f.minParams = min;
+    f.maxParams = max;
+    functionTable[name] = std::move(f);
+}
+
+Complex Parser::applyFunction(const Token &function, const Token &argument) {
+    const std::string &name = function.name;
+    auto record = functionTable.find(name);
+    bool tokenBuiltin = record != functionTable.end() && record->second.type == TokenBuiltin;
+    Complex z;
+    if (argument.kind == Number || argument.kind == Variable) {
+        z = numericValue(argument);
+    } else if (!tokenBuiltin) {
+        error("Error: Erroneous argument in \"" + tokenText(function) + " " +
+              tokenText(argument) + "\"\n");
+        return {0, 0};
+    }
+    if (const Elementary *e = findElementary(name))
+        return e->compute(z);
+    if (record == functionTable.end()) {
+        error("Error: Function " + name + " is undefined.\n");
+        return {0, 0};
+    }
+    if (record->second.type == ExpressionFunction)
+        return callExpressionFunction(record->second, z);
+    return callWithList(name, {argument});
+}
+
+Complex Parser::applyByName(const std::string &name, Complex value) {
+    Token f;
+    f.kind = FunctionName;
+    f.name = name;
+    return applyFunction(f, Token::number(value));
+}
+
+} // namespace Vesk

@@ -1,0 +1,93 @@
+// Parser: the expression evaluator and its operator, variable and function tables.
+#pragma once
+
+#include "function.h"
+#include "token.h"
+
+#include <atomic>
+#include <map>
+#include <string>
+
+namespace Vesk {
+
+class Parser {
+public:
+    explicit Parser(Revision revision = Revision::Current);
+    Parser(const Parser &) = delete;
+    Parser &operator=(const Parser &) = delete;
+
+    Revision revision() const { return revision_; }
+
+    // lexer.cpp
+    ZorvicLine tokenize(const std::string &text) const;
+    Token identifierToken(const std::string &name) const;
+    std::string tokenText(const Token &token) const;
+
+    // evaluator.cpp
+    Token evaluate(ZorvicLine tokens);
+    Complex evaluateNumber(ZorvicLine tokens);
+    Complex evaluateText(const std::string &text);
+    int precedenceOf(const std::string &symbol) const;
+    void setPrecedence(const std::string &symbol, int precedence);
+
+    // operators.cpp
+    Complex applyUnary(const std::string &symbol, const Token &operand);
+    Complex applyBinary(const Token &left, const std::string &symbol, const Token &right);
+    void defineOperator(const std::string &symbol, const ZorvicLine &body, int precedence);
+
+    // variables.cpp
+    Complex getVariable(const std::string &name);
+    void setVariable(const std::string &name, Complex value);
+    bool hasVariable(const std::string &name) const;
+    void removeVariable(const std::string &name);
+    void defineFunction(const std::string &name, const std::string &parameter,
+                        const ZorvicLine &body);
+    void defineFunctionText(const std::string &name, const std::string &parameter,
+                            const std::string &text);
+    Complex callWithList(const std::string &name, const std::vector<Token> &elements);
+    static std::string valueText(Complex z);
+
+    // library.cpp
+    Complex applyFunction(const Token &function, const Token &argument);
+    Complex applyByName(const std::string &name, Complex value);
+    void registerNumericBuiltin(const std::string &name, NumericEntry entry, unsigned min,
+                                unsigned max);
+    void registerTokenBuiltin(const std::string &name, TokenEntry entry, unsigned min,
+                              unsigned max);
+
+    // Records an error message of the evaluator.
+    void error(const std::string &message);
+
+    // A host (another thread) asks the run to end; evaluations unwind at once.
+    void requestStop() { stopRequested_.store(true, std::memory_order_relaxed); }
+    bool stopRequested() const { return stopRequested_.load(std::memory_order_relaxed); }
+    // True while an evaluation is being abandoned (nesting limit or stop request).
+    bool unwinding() const { return unwinding_; }
+
+    bool errorPending = false;
+    std::string pendingErrors;
+    std::map<std::string, int> operatorTable;
+    std::map<std::string, Complex> variableTable;
+    std::map<std::string, Function> functionTable;
+
+private:
+    friend class NestingGuard;
+
+    void enterLibrary();
+    void operatorPass(ZorvicLine &list, int level);
+    void applicationPass(ZorvicLine &list);
+    bool reduceBracket(ZorvicLine &list, std::size_t at);
+    bool reduceIndex(ZorvicLine &list, std::size_t at);
+    bool reduceUnary(ZorvicLine &list, std::size_t at);
+    bool reduceBinary(ZorvicLine &list, std::size_t at);
+    Complex numericValue(const Token &token);
+    Complex callExpressionFunction(const Function &function, Complex argument);
+    Complex applyUserOperator(const Function &function, Complex left, Complex right);
+
+    Revision revision_;
+    int depth_ = 0;
+    bool unwinding_ = false;
+    std::atomic<bool> stopRequested_{false};
+};
+
+} // namespace Vesk

@@ -1,0 +1,54 @@
+// Token: the lexer's output and the evaluator's value cell.
+#pragma once
+
+#include <complex>
+#include <string>
+#include <vector>
+
+namespace Vesk {
+
+using Complex = std::complex<double>;
+
+// The numbers are part of the language's contract: keep them.
+enum TokenKind : int {
+    Operator = 0,
+    Number = 1,
+    Variable = 2,
+    FunctionName = 3,
+    String = 4,
+    List = 5,
+};
+
+struct Token {
+    int kind = Operator;
+    std::string text;   // symbol of an Operator
+    bool unary = false; // Operator standing where an operand is expected
+    Complex value;      // value of a Number
+    std::string name;   // Variable / FunctionName identifier, String contents
+    std::vector<Token> elements; // members of a List
+
+    static Token number(Complex v) {
+        Token t;
+        t.kind = Number;
+        t.value = v;
+        return t;
+    }
+    static Token op(std::string symbol, bool isUnary = false) {
+        Token t;
+        t.kind = Operator;
+        t.text = std::move(symbol);
+        t.unary = isUnary;
+        return t;
+    }
+    bool isOperator(const char *symbol) const { return kind == Operator && text == symbol; }
+    bool isFunctionName(const char *n) const { return kind == FunctionName && name == n; }
+};
+
+using ZorvicLine = std::vector<Token>;
+using ZorvicFile = std::vector<ZorvicLine>;
+
+// Which engine revision a compiler behaves as. The console runner uses Current;
+// the IDE's in-process run uses Earlier.
+enum class Revision { Current, Earlier };
+
+} // namespace Vesk

@@ -1,0 +1,132 @@
+// Variables, function records, calls with an argument list, and the text form of values.
+#include "parser.h"
+
+#include <cmath>
+#include <cstdio>
+
+namespace Vesk {
+
+Complex Parser::getVariable(const std::string &name) {
+    auto it = variableTable.find(name);
+    if (it != variableTable.end())
+        return it->second;
+    error("Error: Variable " + name + " is undefined.\n");
+    return {0, 0};
+}
+
+void Parser::setVariable(const std::string &name, Complex value) { variableTable[name] = value; }
+
+bool Parser::hasVariable(const std::string &name) const { return variableTable.count(name) != 0; }
+
+void Parser::removeVariable(const std::string &name) { variableTable.erase(name); }
+
+void Parser::defineFunction(const std::string &name, const std::string &parameter,
+                            const ZorvicLine &body) {
+    if (parameter.empty() || precedenceOf(parameter) != 0)
+        return;
+    Function record;
+    record.body = body;
+    record.parameter = parameter.substr(0, 1);
+    functionTable[name] = std::move(record);
+}
+
+void Parser::defineFunctionText(const std::string &name, const std::string &parameter,
+                                const std::string &text) {
+    defineFunction(name, parameter, tokenize(text));
+}
+
+// Binds the parameter for the body's evaluation and restores it afterwards.
+Complex Parser::callExpressionFunction(const Function &function, Complex argument) {
+    const std::string &p = function.parameter;
+    auto it = variableTable.find(p);
+    bool existed = it != variableTable.end();
+    Complex saved = existed ? it->second : Complex();
+    setVariable(p, argument);
+    ZorvicLine body = function.body;
+    Complex result = evaluateNumber(std::move(body));
+    if (existed)
+        setVariable(p, saved);
+    else
+        removeVariable(p);
+    return result;
+}
+
+Complex Parser::callWithList(const std::string &name, const std::vector<Token> &elements) {
+    auto it = functionTable.find(name);
+    if (it == functionTable.end()) {
+        error("Error: Function " + name + " is undefined.\n");
+        return {0, 0};
+    }
+    const Function &f = it->second;
+    if (f.type != NumericBuiltin && f.type != TokenBuiltin) {
+        error("Error: Function " + name + " cannot take multiple parameters.\n");
+        return {0, 0};
+    }
+    if (elements.size() < f.minParams || elements.size() > f.maxParams) {
+        error("Error: Function " + name + " must take " + std::to_string(f.minParams) + " to " +
+              std::to_string(f.maxParams) + " parameters.\n");
+        return {0, 0};
+    }
+    bool ok = true;
+    Complex result;
+    if (f.type == NumericBuiltin) {
+        NumericEntry entry = f.numericEntry;
+        std::vector<Complex> values;
+        values.reserve(elements.size());
+        for (const Token &e : elements) {
+            if (e.kind == Number || e.kind == Variable) {
+                values.push_back(numericValue(e));
+            } else {
+                error("Error: Erroneous argument to function " + name + "\n");
+                values.push_back({0, 0});
+            }
+        }
+        result = entry(std::move(values), ok, *this);
+    } else {
+        TokenEntry entry = f.tokenEntry;
+        result = entry(elements, ok, *this);
+    }
+    if (!ok) {
+        error("Error: Function " + name + " is undefined.\n");
+        return {0, 0};
+    }
+    return result;
+}
+
+namespace {
+// One part in the %g form of the standard stream, with fixed texts for NaN and
+// infinities (the C library would print "-nan" for some NaNs).
+std::string numberText(double v) {
+    if (std::isnan(v))
+        return "nan";
+    if (std::isinf(v))
+        return v > 0 ? "inf" : "-inf";
+    char buffer[32];
+    std::snprintf(buffer, sizeof buffer, "%g", v);
+    return buffer;
+}
+} // namespace
+
+std::string Parser::valueText(Complex z) {
+    double a = z.real(), b = z.imag();
+    bool imaginaryNaN = std::isnan(b);
+    std::string text;
+    if (a != 0) {
+        text += numberText(a);
+        // A NaN imaginary part is neither positive nor negative; it still needs a sign.
+        if (b > 0 || imaginaryNaN)
+            text += "+";
+    }
+    if (b < 0)
+        text += "-";
+    if (b != 0) {
+        if (std::fabs(b) != 1)
+            text += numberText(std::fabs(b));
+        text += "i";
+    }
+    if (a == 0 && b == 0)
+        text += "0";
+    return text;
+}
+
+} // namespace Vesk

@@ -1,0 +1,28 @@
+// Runs a Zorvic program on a fresh engine and collects what it produced.
+#pragma once
+
+#include "compiler.h"
+
+#include <string>
+
+namespace ZorvicTest {
+
+struct RunResult {
+    std::string output;
+    std::string errors;
+    bool hasErrors = false;
+    Vesk::Complex value;
+};
+
+// `input` lines are read from `typed`; whatever `input` flushes before reading is
+// appended to `console` when given.
+RunResult runProgram(const std::string &program,
+                     Vesk::Revision revision = Vesk::Revision::Current,
+                     const std::string &typed = "", std::string *console = nullptr);
+
+// The console runner's engine: the facade plus its `vesk` statement.
+RunResult runConsoleProgram(const std::string &program,
+                            Vesk::Revision revision = Vesk::Revision::Current,
+                            const std::string &typed = "");
+
+} // namespace ZorvicTest
