@@ -153,6 +153,10 @@ void Parser::applicationPass(ZorvicLine &list) {
     }
 }
 
+// Right to left over the tokens of one level. A reduction leaves a token that is
+// not acted on at this level, and everything to its right was already passed
+// over, so going on from the reduced token is the same as starting again from
+// the last token, without going over the list once per reduction.
 void Parser::operatorPass(ZorvicLine &list, int level) {
     std::size_t k = list.size();
     while (k-- > 0) {
@@ -160,21 +164,16 @@ void Parser::operatorPass(ZorvicLine &list, int level) {
         if (t.kind != Operator || precedenceOf(t.text) != level || t.text == ")" ||
             t.text == "]")
             continue;
-        bool reduced;
         if (t.text == "(")
-            reduced = reduceBracket(list, k);
+            reduceBracket(list, k);
         else if (t.text == "[")
-            reduced = reduceIndex(list, k);
+            reduceIndex(list, k);
         else if (t.unary)
-            reduced = reduceUnary(list, k);
-        else
-            reduced = reduceBinary(list, k);
+            reduceUnary(list, k);
+        else if (reduceBinary(list, k))
+            --k; // the result stands where the left operand was
         if (unwinding_)
             return;
-        if (reduced)
-            k = list.size(); // start again from the last token
-        else if (k > list.size())
-            k = list.size();
     }
 }
 

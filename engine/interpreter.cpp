@@ -278,11 +278,11 @@ Complex ZorvicCompiler::execute(ZorvicFile program) {
             reportError("Errors not allowed, for now.");
             return {0, 0};
         }
+        currentLine = static_cast<long>(run.position) + 1;
         if (parser->stopRequested()) {
             reportError("Error: The run was stopped\n");
             return {0, 0};
         }
-        currentLine = static_cast<long>(run.position) + 1;
         run.line(run.lines[run.position]);
         if (run.finished)
             return run.result;

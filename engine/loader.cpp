@@ -57,7 +57,7 @@ void ZorvicCompiler::loadLines(std::istream &stream, ZorvicFile &result, bool ma
         std::ifstream file;
         if (!std::filesystem::is_directory(name, ec))
             file.open(name);
-        if (!file) {
+        if (!file.is_open()) {
             reportError("Unable to open include file " + name + "\n");
             continue;
         }

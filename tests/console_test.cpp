@@ -1,0 +1,236 @@
+// The console runner as a user starts it: arguments, dialogue, streams and exit codes.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <poll.h>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Outcome {
+    std::string out, err;
+    int code = -1;
+};
+
+// Starts the runner with `args`, feeds `input` on standard input and collects both
+// output streams. Extra environment entries come as "NAME=value".
+Outcome runConsole(const std::vector<std::string> &args, const std::string &input,
+                   const std::vector<std::string> &env = {}) {
+    int in[2], out[2], err[2];
+    if (pipe(in) || pipe(out) || pipe(err))
+        return {};
+    pid_t pid = fork();
+    if (pid == 0) {
+        dup2(in[0], 0);
+        dup2(out[1], 1);
+        dup2(err[1], 2);
+        for (int fd : {in[0], in[1], out[0], out[1], err[0], err[1]})
+            close(fd);
+        unsetenv("NO_COLOR");
+        for (const std::string &e : env)
+            putenv(const_cast<char *>(e.c_str()));
+        std::vector<char *> argv{const_cast<char *>(CONSOLE_ZORVIC)};
+        for (const std::string &a : args)
+            argv.push_back(const_cast<char *>(a.c_str()));
+        argv.push_back(nullptr);
+        execv(CONSOLE_ZORVIC, argv.data());
+        _exit(127);
+    }
+    close(in[0]);
+    close(out[1]);
+    close(err[1]);
+    if (!input.empty() && write(in[1], input.data(), input.size()) < 0)
+        ADD_FAILURE() << "cannot feed standard input";
+    close(in[1]);
+    Outcome result;
+    pollfd fds[2] = {{out[0], POLLIN, 0}, {err[0], POLLIN, 0}};
+    int open = 2;
+    while (open > 0 && poll(fds, 2, 20000) > 0) {
+        for (pollfd &p : fds) {
+            if (p.fd < 0 || !(p.revents & (POLLIN | POLLHUP)))
+                continue;
+            char buffer[4096];
+            ssize_t n = read(p.fd, buffer, sizeof buffer);
+            if (n <= 0) {
+                close(p.fd);
+                p.fd = -1;
+                --open;
+            } else {
+                (p.fd == out[0] ? result.out : result.err).append(buffer, n);
+            }
+        }
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    result.code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    return result;
+}
+
+const std::string kBanner = "Zorvic compiler command-line version\nMade by Vesk Drunvel\n\n"
+                            "This Zorvic compiler compiles from (c)in or from a (f)ile\n"
+                            "c/f : ";
+
+class ConsoleTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir_ = fs::temp_directory_path() / ("zorvic-console-" + std::to_string(getpid()));
+        fs::create_directories(dir_);
+    }
+    void TearDown() override { fs::remove_all(dir_); }
+    std::string write(const std::string &name, const std::string &text) {
+        std::ofstream(dir_ / name, std::ios::binary) << text;
+        return (dir_ / name).string();
+    }
+    fs::path dir_;
+};
+
+TEST_F(ConsoleTest, FileArgumentRunsTheProgram) {
+    auto r = runConsole({write("ok.zv", "print \"hi \" 1+2\n")}, "\n");
+    EXPECT_EQ(r.out, "hi 3\nThe program has ended");
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.code, 0);
+}
+
+TEST_F(ConsoleTest, ErrorsGoToStandardErrorAfterTheOutput) {
+    auto r = runConsole({write("bad.zv", "print 1\nprint nope\nprint 2\n")}, "\n");
+    EXPECT_EQ(r.out, "10");
+    EXPECT_EQ(r.err, "\n****ERRORS******\nLine 2: Error: Variable nope is undefined.\n"
+                     "Line 2: Errors not allowed, for now.");
+    EXPECT_EQ(r.code, 1);
+}
+
+TEST_F(ConsoleTest, UnopenableFilesAreReported) {
+    fs::create_directory(dir_ / "folder");
+    std::string unreadable = write("secret.zv", "print 1");
+    fs::permissions(unreadable, fs::perms::none);
+    for (const std::string &name : {(dir_ / "missing.zv").string(), (dir_ / "folder").string(),
+                                    unreadable}) {
+        if (name == unreadable && geteuid() == 0)
+            continue; // root reads any file
+        auto r = runConsole({name}, "\n");
+        EXPECT_EQ(r.out, "") << name;
+        EXPECT_EQ(r.err, "\nUnable to open file: \"" + name + "\"") << name;
+        EXPECT_EQ(r.code, 1) << name;
+    }
+}
+
+TEST_F(ConsoleTest, SeveralWordsMakeOneFileName) {
+    std::string path = write("my prog.zv", "print 5");
+    std::string folder = (dir_ / "my").string();
+    auto r = runConsole({folder, "prog.zv", "--no-wait"}, "");
+    EXPECT_EQ(r.out, "5\nThe program has ended");
+    EXPECT_EQ(r.code, 0);
+}
+
+TEST_F(ConsoleTest, EmptyAndBinaryFilesRunWithoutCrashing) {
+    auto empty = runConsole({write("empty.zv", "")}, "");
+    EXPECT_EQ(empty.out, "\nThe program has ended");
+    EXPECT_EQ(empty.code, 0);
+    std::string junk;
+    for (int k = 0; k < 4096; ++k)
+        junk += static_cast<char>((k * 7919 + 13) % 256);
+    auto binary = runConsole({write("junk.bin", junk)}, "");
+    EXPECT_EQ(binary.code, 1);
+    EXPECT_EQ(binary.err.rfind("\n****ERRORS******\nLine ", 0), 0u) << binary.err;
+}
+
+TEST_F(ConsoleTest, CrLfProgramRuns) {
+    auto r = runConsole({write("dos.zv", "x = 2\r\nprint \"x=\" x \"\\n\"\r\n")}, "");
+    EXPECT_EQ(r.out, "x=2\n\nThe program has ended");
+    EXPECT_EQ(r.code, 0);
+}
+
+TEST_F(ConsoleTest, KeyboardDialogue) {
+    auto r = runConsole({}, "c\nprint 7\nprint nope\n");
+    EXPECT_EQ(r.out, kBanner + "Enter your program and finish with ^D\n\n\n****OUTPUT******\n70");
+    // the rest of the answer line is the program's first line
+    EXPECT_EQ(r.err, "\n****ERRORS******\nLine 3: Error: Variable nope is undefined.\n");
+    EXPECT_EQ(r.code, 1);
+}
+
+TEST_F(ConsoleTest, KeyboardDialogueAnsweredWithLineFeedOnly) {
+    auto r = runConsole({}, "\nprint nope\n");
+    EXPECT_EQ(r.err, "\n****ERRORS******\nLine 1: Error: Variable nope is undefined.\n");
+}
+
+TEST_F(ConsoleTest, FileDialogueTakesTheWholeLine) {
+    std::string path = write("with blank.zv", "print \"ok\"");
+    auto r = runConsole({}, "f\n   " + path + "  \n");
+    EXPECT_EQ(r.out, kBanner + "\nEnter filename: \nok\nThe program has ended");
+    EXPECT_EQ(r.code, 0);
+}
+
+TEST_F(ConsoleTest, FileDialogueWithMissingFile) {
+    auto r = runConsole({}, "f nothing-here.zv\n");
+    EXPECT_EQ(r.out, kBanner + "\nEnter filename: \n");
+    EXPECT_EQ(r.err, "\nUnable to open file: \"nothing-here.zv\"");
+    EXPECT_EQ(r.code, 1);
+}
+
+TEST_F(ConsoleTest, DashReadsTheProgramFromStandardInput) {
+    auto r = runConsole({"-"}, "print 6*7\n");
+    EXPECT_EQ(r.out, "42\nThe program has ended");
+    EXPECT_EQ(r.code, 0);
+}
+
+TEST_F(ConsoleTest, InputReadsTheLinesAfterTheProgramFile) {
+    auto r = runConsole({write("ask.zv", "print \"n? \"\nn = input\nprint n*2\n")}, "21\n\n");
+    EXPECT_EQ(r.out, "n? 42\nThe program has ended");
+}
+
+TEST_F(ConsoleTest, VeskCreditLine) {
+    auto r = runConsole({write("v.zv", "vesk extra tokens\n")}, "");
+    EXPECT_EQ(r.out, "\nZorvic console version, made by Vesk Drunvel\n\nThe program has ended");
+    EXPECT_EQ(r.code, 0);
+}
+
+TEST_F(ConsoleTest, EarlierRevision) {
+    auto r = runConsole({"--revision=earlier", write("r.zv", "print 3,5\nvesk\n")}, "");
+    EXPECT_EQ(r.out, "3.5");
+    EXPECT_EQ(r.err, "\n****ERRORS******\nLine 2: Error: Variable vesk is undefined.\n");
+}
+
+TEST_F(ConsoleTest, ColoursOnlyWhenAsked) {
+    std::string bad = write("bad.zv", "print 1\nnope\n");
+    auto plain = runConsole({"--color=auto", bad}, "");
+    EXPECT_EQ(plain.err.find('\x1b'), std::string::npos);
+    auto coloured = runConsole({"--color=always", bad}, "", {"NO_COLOR=1"});
+    EXPECT_EQ(coloured.out, "1");
+    EXPECT_EQ(coloured.err, "\x1b[91m\n****ERRORS******\n\x1b[0mLine 2: Error: Variable nope is "
+                            "undefined.\n");
+    auto ended = runConsole({"--color=always", write("ok.zv", "print 1")}, "");
+    EXPECT_EQ(ended.out, "1\x1b[93m\nThe program has ended\x1b[0m");
+}
+
+TEST_F(ConsoleTest, HelpVersionAndBadOptions) {
+    auto help = runConsole({"--help"}, "");
+    EXPECT_EQ(help.code, 0);
+    EXPECT_NE(help.out.find("--revision="), std::string::npos);
+    EXPECT_NE(help.out.find("--no-wait"), std::string::npos);
+    auto version = runConsole({"--version"}, "");
+    EXPECT_EQ(version.code, 0);
+    EXPECT_EQ(version.out.rfind("ConsoleZorvic ", 0), 0u);
+    for (const char *bad : {"-x", "--frobnicate", "--color=pink", "--revision=old"}) {
+        auto r = runConsole({bad, "file.zv"}, "");
+        EXPECT_EQ(r.code, 2) << bad;
+        EXPECT_EQ(r.out, "") << bad;
+        EXPECT_NE(r.err.find("Usage: ConsoleZorvic"), std::string::npos) << bad;
+    }
+}
+
+TEST_F(ConsoleTest, WaitsForALineBeforeEnding) {
+    // Without --no-wait the runner reads one more line after the run: the program's
+    // own `input` gets the first line, the wait takes the second, the rest is left.
+    auto r = runConsole({write("w.zv", "x = input\nprint x")}, "4\n\n");
+    EXPECT_EQ(r.out, "4\nThe program has ended");
+    EXPECT_EQ(r.code, 0);
+}
+
+} // namespace

@@ -1,0 +1,203 @@
+// Facade behaviour, limits and the engine's own decisions, as programs with their
+// exact output and error text.
+#include "run_program.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <unistd.h>
+
+namespace {
+
+using namespace Vesk;
+using ZorvicTest::runProgram;
+
+struct Case {
+    const char *name;
+    std::string program;
+    std::string output;
+    std::string errors;
+};
+
+void PrintTo(const Case &c, std::ostream *os) { *os << c.name; }
+
+class EngineCase : public ::testing::TestWithParam<Case> {};
+
+TEST_P(EngineCase, PrintsAndReportsExactly) {
+    const Case &c = GetParam();
+    auto result = runProgram(c.program);
+    EXPECT_EQ(result.output, c.output);
+    EXPECT_EQ(result.errors, c.errors);
+    EXPECT_EQ(result.hasErrors, !c.errors.empty());
+}
+
+const Case kCases[] = {
+    {"EmptyProgram", "", "", ""},
+    {"ReportWithoutLineFeedRunsOn", "operator 7 \"<>\" 1\nprint 1",
+     "", "Line 1: Invalid predecenceLine 1: Errors not allowed, for now."},
+    {"SeveralMessagesShareOnePrefix", "-", "",
+     "Line 1: Error: Unary operator cannot be used\nError: No valid result could be "
+     "extracted.\n"},
+    // Value text, including NaN and infinities
+    {"NaNInBothParts", "print 1/(0*i)", "nan+nani", ""},
+    {"NaNRealPartOnly", "print asin(2)", "nan", ""},
+    {"NaNImaginaryPartOnly", "y = 1e300i*1e10\nprint y-y \" \" 1+(y-y)", "nani 1+nani", ""},
+    {"Infinities", "print log(0) \" \" 1e200*1e200 \" \" 0-1e200*1e200", "-inf inf -inf", ""},
+    {"InfiniteImaginaryPart", "print 1+1e300i*1e10 \" \" 1-1e300i*1e10", "1+infi 1-infi", ""},
+    {"ExponentForm", "print 1e20 \" \" 0.0001234 \" \" 1/3", "1e+20 0.0001234 0.333333", ""},
+    // 2e is 2 times the constant e; an exponent needs digits
+    {"NumberBeforeE", "print 2e \" \" 2e1 \" \" 2E-1", "5.43656 20 0.2", ""},
+    // The factorial table holds correctly rounded factorials
+    {"BinomialCoefficientExact", "print over(20, 10) \" \" over(50, 25)",
+     "184756 1.26411e+14", ""},
+    {"BinomialPdfAboveFourteen", "print binompdf(20, 10, 0.5)", "0.176197", ""},
+    {"FactorialTableEnds", "print factorial(99)\nprint factorial(100)", "9.33262e+1550",
+     "Line 2: Error: Function factorial is undefined.\n"},
+    {"FactorialOfNaN", "print factorial(0/0)", "0",
+     "Line 1: Error: Function factorial is undefined.\n"},
+    {"FactorialOfHuge", "print factorial(1e300)", "0",
+     "Line 1: Error: Function factorial is undefined.\n"},
+    // Indices outside the integer range still name one element
+    {"HugeAndNaNIndices", "a[1e300] = 1\na[0/0] = 2\nprint a[1e301] \" \" a[0]", "1 2", ""},
+    {"NegativeIndexBelowOne", "a[-0.5] = 3\nprint a[0]", "3", ""},
+    // Nesting: reported once, and the evaluation unwinds at once
+    {"SelfRecursiveFunction", "function \"f\" 1\nfunction \"f\" f(x) + f(x)\nprint f(1)", "0",
+     "Line 3: Error: Expression nesting too deep\n"},
+    // The rightmost bracket is reduced first, so deep brackets need no deep recursion
+    {"DeepBrackets", "print " + std::string(5000, '(') + "1" + std::string(5000, ')'), "1", ""},
+    {"DeepIndexGroups", "a[0] = 4\nprint a[a[a[a[a[a[0]-4]-4]-4]-4]-4]", "4", ""},
+    {"NestingRecoversOnTheNextEvaluation",
+     "function \"f\" 1\nfunction \"f\" f(x)\nprint f(1) \" \" 2", "0 2",
+     "Line 3: Error: Expression nesting too deep\n"},
+    {"RecursiveOperator", "operator 9 \"<>\" 1\nfunction \"<>\" o1 <> o2\nprint 1 <> 2", "0",
+     "Line 3: Error: Expression nesting too deep\n"},
+    // Long lines are loaded whole, and nothing after them is dropped
+    {"LongLine", "x = " + std::string(20000, ' ') + "7\nprint x", "7", ""},
+    {"LongStringLine", "print \"" + std::string(30000, 'a') + "\"\nprint 1",
+     std::string(30000, 'a') + "1", ""},
+    // Carriage returns before line feeds are dropped as text-mode reading does
+    {"CrLfLines", "print \"a\r\nprint \"b\"\r\n", "ab", ""},
+    // Keywords lex as function names; unknown names are expressions
+    {"UnregisteredNameIsExpression", "foo", "", "Line 1: Error: Variable foo is undefined.\n"},
+    {"VeskWithoutConsoleIsVariable", "vesk", "", "Line 1: Error: Variable vesk is undefined.\n"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Engine, EngineCase, ::testing::ValuesIn(kCases),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+TEST(Facade, FreshEngineState) {
+    ZorvicCompiler engine;
+    EXPECT_FALSE(engine.hasErrors());
+    EXPECT_EQ(engine.outputText(), "");
+    EXPECT_EQ(engine.errorText(), "");
+    const std::vector<std::string> expected = {
+        "if",        "print",    "begin",    "end",    "goto", "label", "repeat", "until",
+        "procedure", "operator", "function", "return", "exit", "call",  "input"};
+    EXPECT_EQ(engine.keywordList(), expected);
+    EXPECT_EQ(engine.engineParser().precedenceOf("%"), 1);
+    EXPECT_EQ(engine.engineParser().precedenceOf("//"), 1);
+    EXPECT_EQ(engine.engineParser().precedenceOf("%%"), 9);
+}
+
+TEST(Facade, RunReturnsLastValueOnlyAtExitOrTopLevelReturn) {
+    EXPECT_EQ(runProgram("3+4\nexit\n5").value, Complex(7, 0));
+    EXPECT_EQ(runProgram("2i\nreturn").value, Complex(0, 2));
+    EXPECT_EQ(runProgram("3+4").value, Complex(0, 0));
+    EXPECT_EQ(runProgram("").value, Complex(0, 0));
+}
+
+TEST(Facade, StateDoesNotLeakBetweenRuns) {
+    const std::string program = "print y\ny = 5\nfunction \"g\" 1\noperator 9 \"<>\" 1";
+    auto first = runProgram(program);
+    auto second = runProgram(program);
+    EXPECT_EQ(first.errors, "Line 1: Error: Variable y is undefined.\n"
+                            "Line 1: Errors not allowed, for now.");
+    EXPECT_EQ(second.errors, first.errors);
+    auto defined = runProgram("y = 5\nfunction \"g\" 1\noperator 9 \"<>\" 1");
+    EXPECT_EQ(defined.errors, "");
+    auto fresh = runProgram("print g\nprint 1 <> 2\n");
+    EXPECT_EQ(fresh.errors, "Line 1: Error: Variable g is undefined.\n"
+                            "Line 1: Errors not allowed, for now.");
+}
+
+TEST(Input, ReadsTheWholeTypedLineAndLaterLines) {
+    const std::string longLine = "1" + std::string(3000, ' ') + "+ 2";
+    auto result = runProgram("x = input\ny = input\nprint x \" \" y", Revision::Current,
+                             longLine + "\n40\n");
+    EXPECT_EQ(result.output, "3 40");
+    EXPECT_EQ(result.errors, "");
+}
+
+TEST(Input, FlushesOutputBeforeReading) {
+    std::string console;
+    auto result = runProgram("print \"a\"\nx = input\nprint x", Revision::Current, "5\n",
+                             &console);
+    EXPECT_EQ(console, "a");
+    EXPECT_EQ(result.output, "5");
+}
+
+TEST(Input, TypedKeywordIsNotScannedAgain) {
+    auto result = runProgram("input", Revision::Current, "input\n");
+    EXPECT_EQ(result.errors, "Line 1: 'input' is not yet implemented\n");
+}
+
+TEST(Stop, RequestEndsAnEndlessLoop) {
+    ZorvicCompiler engine;
+    engine.requestStop();
+    std::istringstream program("label \"a\"\ngoto \"a\"");
+    engine.run(program);
+    EXPECT_TRUE(engine.hasErrors());
+    EXPECT_EQ(engine.errorText(), "Line 1: Error: The run was stopped\n");
+}
+
+class IncludeTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir_ = std::filesystem::temp_directory_path() /
+               ("zorvic-include-" + std::to_string(::getpid()));
+        std::filesystem::create_directories(dir_);
+        previous_ = std::filesystem::current_path();
+        std::filesystem::current_path(dir_);
+    }
+    void TearDown() override {
+        std::filesystem::current_path(previous_);
+        std::filesystem::remove_all(dir_);
+    }
+    void write(const std::string &name, const std::string &text) {
+        std::ofstream(dir_ / name) << text;
+    }
+    std::filesystem::path dir_, previous_;
+};
+
+TEST_F(IncludeTest, SelfIncludeStopsAtTheNestingLimit) {
+    write("self.zv", "print \"s\"\n%include \"self.zv\"\n");
+    auto result = runProgram("%include \"self.zv\"\nprint \"end\"");
+    EXPECT_EQ(result.output, "");
+    EXPECT_EQ(result.errors,
+              "Line -1: Include nesting too deep: self.zv\nLine -1: Errors not allowed, for now.");
+}
+
+TEST_F(IncludeTest, IncludedLinesAreNumberedInPlace) {
+    write("lib", "a = 1\nb = 2\n");
+    auto result = runProgram("print \"x\"\n% include \"lib\"\nprint a+b\nprint zzz");
+    EXPECT_EQ(result.output, "x30");
+    EXPECT_EQ(result.errors, "Line 5: Error: Variable zzz is undefined.\n");
+}
+
+TEST_F(IncludeTest, ReloadReadsIncludesAgain) {
+    write("lib", "function \"f\" x+1\n");
+    auto result = runProgram("%include \"lib\"\nprint f(1)");
+    EXPECT_EQ(result.output, "2");
+    EXPECT_EQ(result.errors, "");
+}
+
+TEST_F(IncludeTest, DirectoryCannotBeIncluded) {
+    std::filesystem::create_directory(dir_ / "sub");
+    auto result = runProgram("%include \"sub\"");
+    EXPECT_EQ(result.errors, "Line -1: Unable to open include file sub\n");
+}
+
+} // namespace
