@@ -35,6 +35,22 @@ public:
     // once inside a long evaluation, with an error report.
     void requestStop() { parser->requestStop(); }
 
+    // Interactive use (interpreter.cpp): appends one line to the program and goes on
+    // executing from where execution paused, normally the new line, until it passes
+    // the last line entered so far or the run ends. Lines entered earlier stay part
+    // of the program, so labels, procedures and definitions behave as in a file; a
+    // false `if` on the last line skips the next line to be entered (or the block
+    // it begins). Errors are reported in the result and then forgotten, so the
+    // session goes on. The output and errors of the step are moved into the result.
+    struct StepResult {
+        std::string output;
+        std::string errors;
+        bool isExpression = false; // the entered line was an expression statement
+        Complex value;             // its value
+        bool ended = false;        // exit, or return without a pending call
+    };
+    StepResult enterLine(const std::string &line);
+
     // Loader (loader.cpp).
     ZorvicFile load(std::istream &stream);
     ZorvicFile loadText(const std::string &text);
