@@ -81,10 +81,15 @@ protected:
 
 private:
     struct Run;
+    struct RunDeleter {
+        void operator()(Run *run) const;
+    };
+    Complex runLines(Run &run);
     void initialise();
     void loadLines(std::istream &stream, ZorvicFile &result, bool mainProgram, int depth);
 
     Revision revision_;
+    std::unique_ptr<Run, RunDeleter> session_; // the paused run of an interactive session
     std::istream *consoleIn_;
     std::ostream *consoleOut_;
 };

@@ -5,6 +5,7 @@
 #include <istream>
 #include <map>
 #include <ostream>
+#include <sstream>
 
 namespace Vesk {
 
@@ -17,6 +18,13 @@ struct ZorvicCompiler::Run {
     Complex lastValue;
     bool finished = false; // exit, return at top level, or a fatal error
     Complex result;
+    // Interactive sessions only: the program grows while it runs.
+    bool interactive = false;
+    bool skipPending = false;       // a false `if` waits for the line it skips
+    int skipDepth = 0;              // begin ... end levels still to skip
+    std::size_t expressionAt = 0;   // position + 1 of the last expression statement
+
+    Run(ZorvicCompiler &e, Parser &p, ZorvicFile l) : engine(e), parser(p), lines(std::move(l)) {}
 
     using Handler = void (Run::*)(ZorvicLine &);
 
@@ -65,6 +73,12 @@ struct ZorvicCompiler::Run {
         if (!isFalse(evaluate(after(tokens, 1))))
             return;
         ++position;
+        if (interactive && position == lines.size()) {
+            // The line to skip has not been entered yet.
+            skipPending = true;
+            --position;
+            return;
+        }
         if (!startsWith(position, "begin"))
             return;
         int depth = 1;
@@ -76,7 +90,9 @@ struct ZorvicCompiler::Run {
                 return;
             }
         }
-        position = lines.size();
+        if (interactive)
+            skipDepth = depth; // the rest of the block is still to come
+        position = lines.size() - (interactive ? 1 : 0);
     }
 
     // until COND: while false, continue after the matching repeat above
@@ -224,6 +240,27 @@ struct ZorvicCompiler::Run {
         }
     }
 
+    void expression(ZorvicLine tokens) {
+        lastValue = evaluate(std::move(tokens));
+        expressionAt = position + 1;
+    }
+
+    // Interactive: a newly entered line that a false `if` skips.
+    bool skipEntered(std::size_t at) {
+        if (skipPending) {
+            skipPending = false;
+            skipDepth = startsWith(at, "begin") ? 1 : 0;
+            return true;
+        }
+        if (skipDepth == 0)
+            return false;
+        if (startsWith(at, "begin"))
+            ++skipDepth;
+        else if (startsWith(at, "end"))
+            --skipDepth;
+        return true;
+    }
+
     void line(ZorvicLine tokens);
     static const std::map<std::string, Handler, std::less<>> &statementTable();
 };
@@ -254,10 +291,8 @@ void ZorvicCompiler::Run::line(ZorvicLine tokens) {
         call.name = "call";
         tokens.insert(tokens.begin(), std::move(call));
     }
-    if (tokens.front().kind != FunctionName) {
-        lastValue = evaluate(std::move(tokens));
-        return;
-    }
+    if (tokens.front().kind != FunctionName)
+        return expression(std::move(tokens));
     const std::string &name = tokens.front().name;
     const auto &table = statementTable();
     if (auto handler = table.find(name); handler != table.end())
@@ -268,13 +303,23 @@ void ZorvicCompiler::Run::line(ZorvicLine tokens) {
     for (const std::string &keyword : engine.keywords)
         if (keyword == name)
             return engine.reportError("'" + name + "' is not yet implemented\n");
-    lastValue = evaluate(std::move(tokens));
+    expression(std::move(tokens));
 }
 
+void ZorvicCompiler::RunDeleter::operator()(Run *run) const { delete run; }
+
 Complex ZorvicCompiler::execute(ZorvicFile program) {
-    Run run{*this, *parser, std::move(program), 0, {}, false, {}};
+    Run run{*this, *parser, std::move(program)};
+    return runLines(run);
+}
+
+// The main loop: runs from the run's position until it passes the last line, the
+// run ends, or (in a file) an error stops it before the next line.
+Complex ZorvicCompiler::runLines(Run &run) {
     while (run.position < run.lines.size()) {
         if (errorFlag) {
+            if (run.interactive)
+                return {0, 0};
             reportError("Errors not allowed, for now.");
             return {0, 0};
         }
@@ -289,6 +334,50 @@ Complex ZorvicCompiler::execute(ZorvicFile program) {
         ++run.position;
     }
     return {0, 0};
+}
+
+ZorvicCompiler::StepResult ZorvicCompiler::enterLine(const std::string &text) {
+    StepResult step;
+    if (!session_) {
+        session_.reset(new Run{*this, *parser, {}});
+        session_->interactive = true;
+        programText.clear();
+    }
+    Run &run = *session_;
+    if (run.finished) {
+        step.ended = true;
+        return step;
+    }
+    // The entered line joins the program text, so a reload after a definition
+    // brings back every line entered so far.
+    programText += text;
+    programText += '\n';
+    std::size_t first = run.lines.size();
+    std::istringstream source(text);
+    loadLines(source, run.lines, false, 0);
+    while (run.position == first && first < run.lines.size() && run.skipEntered(first))
+        run.position = ++first;
+    run.expressionAt = 0;
+    std::size_t entered = run.lines.size();
+    if (!errorFlag)
+        step.value = runLines(run);
+    step.ended = run.finished;
+    step.isExpression = run.expressionAt == entered && entered > first;
+    if (step.isExpression)
+        step.value = run.lastValue;
+    if (errorFlag) {
+        // The error ends what this line set going; the session waits for the next.
+        run.position = run.lines.size();
+        run.skipPending = false;
+        run.skipDepth = 0;
+        callStack.clear();
+        errorFlag = false;
+    }
+    step.output = std::move(output);
+    output.clear();
+    step.errors = std::move(errors);
+    errors.clear();
+    return step;
 }
 
 } // namespace Vesk
