@@ -1,0 +1,241 @@
+// The code editor's look and editing behaviour: Courier New text without
+// gutter, margins or line highlight, white on navy selection, vertical scroll
+// bar only, auto indent, smart tab and backspace unindent, spaces instead of
+// tab characters, caret allowed beyond the end of a line, no context menu.
+#include "codeeditor.h"
+
+#include "editrules.h"
+#include "fonts.h"
+#include "zorviclexer.h"
+
+#include <QContextMenuEvent>
+#include <QFile>
+#include <QKeyEvent>
+#include <QKeySequence>
+#include <QMouseEvent>
+#include <QSaveFile>
+#include <QScrollBar>
+#include <QStringDecoder>
+
+#include <vector>
+
+namespace ZorvicIde {
+
+namespace {
+
+constexpr int kTabCharacterWidth = 8; // matches the tab stops at columns 9 and 17
+constexpr int kBlockIndent = 1;
+
+bool isValidUtf8(const QByteArray &bytes)
+{
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const QString decoded = decoder.decode(bytes);
+    Q_UNUSED(decoded);
+    return !decoder.hasError();
+}
+
+} // namespace
+
+CodeEditControl::CodeEditControl(QWidget *parent) : QsciScintilla(parent)
+{
+    setUtf8(true);
+    setEolMode(EolUnix);
+
+    const QFont font = editorTextFont();
+    setFont(font);
+    lexer_ = new ZorvicLexer(font, this);
+    setLexer(lexer_);
+
+    setSelectionForegroundColor(Qt::white);
+    setSelectionBackgroundColor(QColor(0, 0, 128));
+    setCaretForegroundColor(Qt::black);
+    setCaretLineVisible(false);
+
+    for (int margin = 0; margin < 3; ++margin)
+        setMarginWidth(margin, 0);
+    setMarginLineNumbers(0, false);
+    setFolding(NoFoldStyle);
+    setEdgeMode(EdgeNone);
+    setEolVisibility(false);
+    setWhitespaceVisibility(WsInvisible);
+    setWrapMode(WrapNone);
+
+    SendScintilla(SCI_SETHSCROLLBAR, 0L);
+    verticalScrollBar()->setTracking(true);
+
+    setAutoIndent(true);
+    setIndentationsUseTabs(false);
+    setTabWidth(kTabCharacterWidth);
+    setIndentationWidth(kBlockIndent);
+    setTabIndents(false);
+    setBackspaceUnindents(false); // done by unindentBackwards
+    SendScintilla(SCI_SETVIRTUALSPACEOPTIONS, static_cast<unsigned long>(SCVS_USERACCESSIBLE));
+
+    setAutoCompletionSource(AcsNone);
+    setBraceMatching(NoBraceMatch);
+    setReadOnly(false);
+    setContextMenuPolicy(Qt::NoContextMenu);
+    viewport()->setCursor(Qt::IBeamCursor);
+    setFocusPolicy(Qt::StrongFocus);
+}
+
+int CodeEditControl::caretVirtualSpace() const
+{
+    const long selection = SendScintilla(SCI_GETMAINSELECTION);
+    return static_cast<int>(
+        SendScintilla(SCI_GETSELECTIONNCARETVIRTUALSPACE, static_cast<unsigned long>(selection)));
+}
+
+void CodeEditControl::caretPosition(int *line, int *index) const
+{
+    getCursorPosition(line, index);
+    *index += caretVirtualSpace();
+}
+
+void CodeEditControl::replaceText(const QString &text)
+{
+    setText(text);
+    SendScintilla(SCI_EMPTYUNDOBUFFER);
+    setModified(false);
+}
+
+QString CodeEditControl::decode(const QByteArray &bytes) const
+{
+    return isUtf8() ? QString::fromUtf8(bytes) : QString::fromLatin1(bytes);
+}
+
+bool CodeEditControl::loadFromFile(const QString &path, QString *error)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        *error = file.errorString();
+        return false;
+    }
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError) {
+        *error = file.errorString();
+        return false;
+    }
+    setUtf8(isValidUtf8(bytes));
+    replaceText(decode(bytes));
+    return true;
+}
+
+QByteArray CodeEditControl::fileBytes() const
+{
+    QByteArray bytes = isUtf8() ? text().toUtf8() : text().toLatin1();
+    if (!bytes.isEmpty() && !bytes.endsWith('\n') && !bytes.endsWith('\r'))
+        bytes.append('\n');
+    return bytes;
+}
+
+bool CodeEditControl::saveToFile(const QString &path, QString *error) const
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) {
+        *error = file.errorString();
+        return false;
+    }
+    const QByteArray bytes = fileBytes();
+    if (file.write(bytes) != bytes.size() || !file.commit()) {
+        *error = file.errorString();
+        file.cancelWriting();
+        return false;
+    }
+    return true;
+}
+
+void CodeEditControl::keyPressEvent(QKeyEvent *event)
+{
+    if (!handleEditingKey(event))
+        QsciScintilla::keyPressEvent(event);
+    emit keyDown();
+}
+
+void CodeEditControl::mousePressEvent(QMouseEvent *event)
+{
+    QsciScintilla::mousePressEvent(event);
+    emit mouseDown();
+}
+
+void CodeEditControl::contextMenuEvent(QContextMenuEvent *event) { event->accept(); }
+
+bool CodeEditControl::handleEditingKey(QKeyEvent *event)
+{
+    if (isReadOnly() || hasSelectedText())
+        return false;
+    // Cut and copy without a selection take the caret's line.
+    if (event->matches(QKeySequence::Copy)) {
+        SendScintilla(SCI_LINECOPY);
+        return true;
+    }
+    if (event->matches(QKeySequence::Cut)) {
+        SendScintilla(SCI_LINECUT);
+        return true;
+    }
+    const bool plain = (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+    if (plain && event->key() == Qt::Key_Tab) {
+        smartTab();
+        return true;
+    }
+    if (plain && event->key() == Qt::Key_Backspace)
+        return unindentBackwards();
+    return false;
+}
+
+// Typing in virtual space needs real blanks before the caret first.
+void CodeEditControl::fillVirtualSpace()
+{
+    const int blanks = caretVirtualSpace();
+    if (blanks > 0)
+        replaceSelectedText(QString(blanks, QLatin1Char(' ')));
+}
+
+void CodeEditControl::smartTab()
+{
+    fillVirtualSpace();
+    int line = 0;
+    int index = 0;
+    getCursorPosition(&line, &index);
+    QByteArray above;
+    for (int l = line - 1; l >= 0; --l) {
+        above = text(l).toLatin1(); // one byte per character keeps the columns
+        if (indentationOf(std::string_view(above.constData(), above.size())) >= 0)
+            break;
+        above.clear();
+    }
+    const int target = smartTabColumn(std::string_view(above.constData(), above.size()), index);
+    replaceSelectedText(QString(target - index, QLatin1Char(' ')));
+}
+
+bool CodeEditControl::unindentBackwards()
+{
+    if (caretVirtualSpace() > 0)
+        return false;
+    int line = 0;
+    int index = 0;
+    getCursorPosition(&line, &index);
+    if (index == 0)
+        return false;
+    const QString before = text(line).left(index);
+    for (QChar c : before) {
+        if (c != QLatin1Char(' '))
+            return false;
+    }
+    std::vector<int> indents;
+    for (int l = line - 1; l >= 0; --l) {
+        const QByteArray bytes = text(l).toLatin1();
+        const int indent = indentationOf(std::string_view(bytes.constData(), bytes.size()));
+        if (indent < 0)
+            continue;
+        indents.push_back(indent);
+        if (indent < index)
+            break;
+    }
+    const int target = unindentColumn(indents, index);
+    setSelection(line, target, line, index);
+    removeSelectedText();
+    return true;
+}
+
+} // namespace ZorvicIde

@@ -1,0 +1,21 @@
+// ZorvicGUI: the editor window for Zorvic programs, and the output window its
+// in-process run fills.
+#include "editor.h"
+#include "output.h"
+#include "services.h"
+
+#include <QApplication>
+
+int main(int argc, char *argv[])
+{
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("ZorvicGUI"));
+
+    ZorvicIde::QtUserDialogs dialogs;
+    ZorvicIde::QtProcessStarter processes;
+    TEditorForm editor(dialogs, processes);
+    TOutputForm output(&editor);
+    editor.setOutputForm(&output);
+    editor.show();
+    return app.exec();
+}
