@@ -21,6 +21,13 @@ long long truncToInteger(double v) {
         return -9223372036854775807LL - 1;
     return static_cast<long long>(v);
 }
+// "+" (or "#" in the earlier revision), the base name, then the truncated parts.
+[[gnu::noinline]] std::string elementName(Revision revision, const std::string &base,
+                                          Complex index) {
+    return (revision == Revision::Current ? "+" : "#") + base +
+           std::to_string(truncToInteger(index.real())) + "i" +
+           std::to_string(truncToInteger(index.imag()));
+}
 } // namespace
 
 // Counts nested evaluations; once the limit is passed the whole evaluation unwinds.
@@ -74,6 +81,24 @@ void Parser::error(const std::string &message) {
     errorPending = true;
 }
 
+void Parser::error(const char *message) {
+    pendingErrors += message;
+    errorPending = true;
+}
+
+void Parser::error(std::initializer_list<std::string_view> parts) {
+    for (std::string_view part : parts)
+        pendingErrors += part;
+    errorPending = true;
+}
+
+void Parser::cannotEvaluate(const ZorvicLine &list) {
+    std::string message = "Error: Cannot evaluate \"";
+    for (const Token &t : list)
+        message += tokenText(t) + " ";
+    error(message + "\"\n");
+}
+
 int Parser::precedenceOf(const std::string &symbol) const {
     auto it = operatorTable.find(symbol);
     return it == operatorTable.end() ? 0 : it->second;
@@ -93,8 +118,9 @@ Token Parser::evaluate(ZorvicLine list) {
     }
     // The current revision reduces down to the level of ";", the earlier one
     // stops at the assignments.
-    const char *lastLevel = revision_ == Revision::Current ? ";" : "=";
-    for (int h = precedenceOf("("); h >= precedenceOf(lastLevel); --h) {
+    static const std::string kOpen = "(", kSemicolon = ";", kAssign = "=";
+    const std::string &lastLevel = revision_ == Revision::Current ? kSemicolon : kAssign;
+    for (int h = precedenceOf(kOpen); h >= precedenceOf(lastLevel); --h) {
         if (h == kApplicationLevel)
             applicationPass(list);
         else
@@ -104,14 +130,10 @@ Token Parser::evaluate(ZorvicLine list) {
     }
     if (list.size() == 1)
         return list.front();
-    if (list.empty()) {
+    if (list.empty())
         error("Error: No valid result could be extracted.\n");
-    } else {
-        std::string message = "Error: Cannot evaluate \"";
-        for (const Token &t : list)
-            message += tokenText(t) + " ";
-        error(message + "\"\n");
-    }
+    else
+        cannotEvaluate(list);
     return zero();
 }
 
@@ -128,7 +150,7 @@ Complex Parser::evaluateNumber(ZorvicLine tokens) {
     if (revision_ == Revision::Current)
         error("Error: Unable to parse a numeric value from the expression\n");
     else if (result.kind == FunctionName)
-        error("Error: " + result.name + " is a function.\n");
+        error({"Error: ", result.name, " is a function.\n"});
     else if (result.kind == String)
         error("Error: Conversion string==>complex not possible\n");
     else
@@ -229,9 +251,7 @@ bool Parser::reduceIndex(ZorvicLine &list, std::size_t at) {
         return false;
     }
     Token &base = list[at - 1];
-    base.name = (revision_ == Revision::Current ? "+" : "#") + base.name +
-                std::to_string(truncToInteger(index.real())) + "i" +
-                std::to_string(truncToInteger(index.imag()));
+    base.name = elementName(revision_, base.name, index);
     list.erase(first, last);
     return true;
 }
@@ -248,6 +268,21 @@ bool Parser::reduceUnary(ZorvicLine &list, std::size_t at) {
     return true;
 }
 
+// The list operator: the elements of a list operand are spliced in, other operands
+// enter unreduced.
+Token Parser::joinList(Token &left, Token &right) {
+    Token result;
+    result.kind = List;
+    for (Token *side : {&left, &right}) {
+        if (side->kind == List)
+            for (Token &e : side->elements)
+                result.elements.push_back(std::move(e));
+        else
+            result.elements.push_back(std::move(*side));
+    }
+    return result;
+}
+
 bool Parser::reduceBinary(ZorvicLine &list, std::size_t at) {
     if (at == 0 || at + 1 >= list.size()) {
         error("Error: Binary operator cannot be used\n");
@@ -256,20 +291,10 @@ bool Parser::reduceBinary(ZorvicLine &list, std::size_t at) {
     }
     Token &left = list[at - 1];
     Token &right = list[at + 1];
-    Token result;
-    if (list[at].text == ",") {
-        result.kind = List;
-        for (Token *side : {&left, &right}) {
-            if (side->kind == List)
-                for (Token &e : side->elements)
-                    result.elements.push_back(std::move(e));
-            else
-                result.elements.push_back(std::move(*side));
-        }
-    } else {
-        result = Token::number(applyBinary(left, list[at].text, right));
-    }
-    list[at] = std::move(result);
+    if (list[at].text == ",")
+        list[at] = joinList(left, right);
+    else
+        list[at] = Token::number(applyBinary(left, list[at].text, right));
     list.erase(list.begin() + static_cast<std::ptrdiff_t>(at) + 1);
     list.erase(list.begin() + static_cast<std::ptrdiff_t>(at) - 1);
     return true;

@@ -343,14 +343,14 @@ Complex Parser::applyFunction(const Token &function, const Token &argument) {
     if (argument.kind == Number || argument.kind == Variable) {
         z = numericValue(argument);
     } else if (!tokenBuiltin) {
-        error("Error: Erroneous argument in \"" + tokenText(function) + " " +
-              tokenText(argument) + "\"\n");
+        error({"Error: Erroneous argument in \"", tokenText(function), " ", tokenText(argument),
+               "\"\n"});
         return {0, 0};
     }
     if (const Elementary *e = findElementary(name))
         return e->compute(z);
     if (record == functionTable.end()) {
-        error("Error: Function " + name + " is undefined.\n");
+        error({"Error: Function ", name, " is undefined.\n"});
         return {0, 0};
     }
     if (record->second.type == ExpressionFunction)

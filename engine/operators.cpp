@@ -59,13 +59,18 @@ Complex Parser::numericValue(const Token &token) {
     return token.kind == Number ? token.value : getVariable(token.name);
 }
 
+void Parser::operandError(const char *what, const Token &left, const std::string &symbol,
+                          const Token &right) {
+    error({what, tokenText(left), " ", symbol, " ", tokenText(right), "\"\n"});
+}
+
 Complex Parser::applyUnary(const std::string &symbol, const Token &operand) {
     Complex z;
     if (hasValue(operand))
         z = numericValue(operand);
     else
-        error("Error: Invalid right operand when evaluating \"" + symbol + " " +
-              tokenText(operand) + "\"\n");
+        error({"Error: Invalid right operand when evaluating \"", symbol, " ",
+               tokenText(operand), "\"\n"});
     if (symbol == "#")
         return z;
     if (symbol == "_")
@@ -76,22 +81,21 @@ Complex Parser::applyUnary(const std::string &symbol, const Token &operand) {
         return squareRoot(z);
     if (symbol == "!")
         return truth(z.real() == 0);
-    error("Error: Unknown unary operator: " + symbol + "\n");
+    error({"Error: Unknown unary operator: ", symbol, "\n"});
     return {0, 0};
 }
 
 Complex Parser::applyBinary(const Token &left, const std::string &symbol, const Token &right) {
-    auto describe = [&] { return tokenText(left) + " " + symbol + " " + tokenText(right) + "\"\n"; };
     Complex r;
     if (hasValue(right))
         r = numericValue(right);
     else
-        error("Error: Erroneous right operand in \"" + describe());
+        operandError("Error: Erroneous right operand in \"", left, symbol, right);
 
     const auto &assignments = assignmentOperators();
     if (auto a = assignments.find(symbol); a != assignments.end()) {
         if (left.kind != Variable) {
-            error("Error: L-value required in \"" + describe());
+            operandError("Error: L-value required in \"", left, symbol, right);
             return {0, 0};
         }
         Complex v = symbol == "=" ? r : a->second(getVariable(left.name), r);
@@ -103,14 +107,14 @@ Complex Parser::applyBinary(const Token &left, const std::string &symbol, const 
     if (hasValue(left))
         l = numericValue(left);
     else
-        error("Error: Erroneous left operand in \"" + describe());
+        operandError("Error: Erroneous left operand in \"", left, symbol, right);
 
     const auto &builtins = binaryOperators();
     if (auto b = builtins.find(symbol); b != builtins.end())
         return b->second(l, r);
     auto user = functionTable.find(symbol);
     if (user == functionTable.end()) {
-        error("Error: Unknown binary operator : " + symbol + "\n");
+        error({"Error: Unknown binary operator : ", symbol, "\n"});
         return {0, 0};
     }
     return applyUserOperator(user->second, l, r);
@@ -118,18 +122,19 @@ Complex Parser::applyBinary(const Token &left, const std::string &symbol, const 
 
 // Binds o1 and o2 for the body and restores what was there before.
 Complex Parser::applyUserOperator(const Function &function, Complex left, Complex right) {
+    static const std::string kO1 = "o1", kO2 = "o2";
     struct Saved {
-        const char *name;
+        const std::string &name;
         bool existed;
         Complex value;
-    } saved[] = {{"o1", false, {}}, {"o2", false, {}}};
+    } saved[] = {{kO1, false, {}}, {kO2, false, {}}};
     for (Saved &s : saved) {
         auto it = variableTable.find(s.name);
         if ((s.existed = it != variableTable.end()))
             s.value = it->second;
     }
-    setVariable("o1", left);
-    setVariable("o2", right);
+    setVariable(kO1, left);
+    setVariable(kO2, right);
     ZorvicLine body = function.body;
     Complex result = evaluateNumber(std::move(body));
     for (const Saved &s : saved) {

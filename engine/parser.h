@@ -6,7 +6,9 @@
 
 #include <atomic>
 #include <map>
+#include <initializer_list>
 #include <string>
+#include <string_view>
 
 namespace Vesk {
 
@@ -55,8 +57,11 @@ public:
     void registerTokenBuiltin(const std::string &name, TokenEntry entry, unsigned min,
                               unsigned max);
 
-    // Records an error message of the evaluator.
-    void error(const std::string &message);
+    // Records an error message of the evaluator. Messages are built inside these
+    // out-of-line functions so that the deeply recursive evaluation frames stay small.
+    [[gnu::noinline, gnu::cold]] void error(const std::string &message);
+    [[gnu::noinline, gnu::cold]] void error(const char *message);
+    [[gnu::noinline, gnu::cold]] void error(std::initializer_list<std::string_view> parts);
 
     // A host (another thread) asks the run to end; evaluations unwind at once.
     void requestStop() { stopRequested_.store(true, std::memory_order_relaxed); }
@@ -83,6 +88,10 @@ private:
     Complex numericValue(const Token &token);
     Complex callExpressionFunction(const Function &function, Complex argument);
     Complex applyUserOperator(const Function &function, Complex left, Complex right);
+    [[gnu::noinline, gnu::cold]] void operandError(const char *what, const Token &left,
+                                                   const std::string &symbol, const Token &right);
+    [[gnu::noinline, gnu::cold]] void cannotEvaluate(const ZorvicLine &list);
+    [[gnu::noinline]] static Token joinList(Token &left, Token &right);
 
     Revision revision_;
     int depth_ = 0;

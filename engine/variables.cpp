@@ -10,7 +10,7 @@ Complex Parser::getVariable(const std::string &name) {
     auto it = variableTable.find(name);
     if (it != variableTable.end())
         return it->second;
-    error("Error: Variable " + name + " is undefined.\n");
+    error({"Error: Variable ", name, " is undefined.\n"});
     return {0, 0};
 }
 
