@@ -1,0 +1,12 @@
+-- A one-parameter user function called once per iteration.
+function poly(t)
+  return t * t + 1
+end
+
+acc = 0.0
+cnt = 0.0
+repeat
+  cnt = cnt + 1
+  acc = acc + poly(cnt / 1000)
+until cnt == 300000
+print(string.format("cnt = %g, acc = %g", cnt, acc))
