@@ -137,7 +137,9 @@ bool CodeEditControl::saveToFile(const QString &path, QString *error) const
         return false;
     }
     const QByteArray bytes = fileBytes();
-    if (file.write(bytes) != bytes.size() || !file.commit()) {
+    // commit() alone does not notice a failed flush of the last buffered bytes
+    // and would put a truncated file in place of the old one.
+    if (file.write(bytes) != bytes.size() || !file.flush() || !file.commit()) {
         *error = file.errorString();
         file.cancelWriting();
         return false;
@@ -183,6 +185,15 @@ bool CodeEditControl::handleEditingKey(QKeyEvent *event)
     return false;
 }
 
+// One byte per character keeps the columns; the line break is left out.
+QByteArray CodeEditControl::lineBytes(int line) const
+{
+    QByteArray bytes = text(line).toLatin1();
+    while (bytes.endsWith('\n') || bytes.endsWith('\r'))
+        bytes.chop(1);
+    return bytes;
+}
+
 // Typing in virtual space needs real blanks before the caret first.
 void CodeEditControl::fillVirtualSpace()
 {
@@ -199,7 +210,7 @@ void CodeEditControl::smartTab()
     getCursorPosition(&line, &index);
     QByteArray above;
     for (int l = line - 1; l >= 0; --l) {
-        above = text(l).toLatin1(); // one byte per character keeps the columns
+        above = lineBytes(l);
         if (indentationOf(std::string_view(above.constData(), above.size())) >= 0)
             break;
         above.clear();
@@ -224,7 +235,7 @@ bool CodeEditControl::unindentBackwards()
     }
     std::vector<int> indents;
     for (int l = line - 1; l >= 0; --l) {
-        const QByteArray bytes = text(l).toLatin1();
+        const QByteArray bytes = lineBytes(l);
         const int indent = indentationOf(std::string_view(bytes.constData(), bytes.size()));
         if (indent < 0)
             continue;

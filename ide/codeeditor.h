@@ -54,6 +54,7 @@ private:
     void smartTab();
     bool unindentBackwards();
     int caretVirtualSpace() const;
+    QByteArray lineBytes(int line) const;
     void fillVirtualSpace();
 
     ZorvicLexer *lexer_ = nullptr;
