@@ -3,6 +3,7 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QEvent>
 
 namespace ZorvicTest {
 
@@ -98,16 +99,25 @@ QStringList ModalWatchdog::problems() const
     return all;
 }
 
+// A handled window that hides may come back for another turn.
+bool ModalWatchdog::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::Hide && watched == handled_) {
+        watched->removeEventFilter(this);
+        handled_ = nullptr;
+    }
+    return false;
+}
+
 void ModalWatchdog::poll()
 {
     QWidget *modal = QApplication::activeModalWidget();
-    if (handled_ && !handled_->isVisible())
-        handled_ = nullptr;
     if (!modal || modal == handled_)
         return;
     if (!expected_.isEmpty() && expected_.first().objectName == modal->objectName()) {
         const Expectation expectation = expected_.takeFirst();
         handled_ = modal;
+        modal->installEventFilter(this);
         expectation.handler(modal);
         return;
     }

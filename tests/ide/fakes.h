@@ -74,6 +74,9 @@ public:
     void expect(const QString &objectName, std::function<void(QWidget *)> handler);
     QStringList problems() const;
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     void poll();
     struct Expectation {
