@@ -1,0 +1,79 @@
+# Installation and packaging: the two programs, their manual pages, the MIME type of
+# Zorvic programs, the editor's desktop entry and icon, the TextMate grammar and the
+# documentation. CPack makes a Debian package of the same files (cpack -G DEB); its
+# dependencies come from dpkg-shlibdeps (Debian: dpkg-dev, file).
+
+include(GNUInstallDirs)
+
+set(zorvicDocDir ${CMAKE_INSTALL_DATADIR}/doc/zorvic)
+
+install(TARGETS ConsoleZorvic RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+if(TARGET ZorvicGUI)
+    install(TARGETS ZorvicGUI RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+endif()
+
+# Manual pages, compressed as Debian keeps them.
+set(zorvicManPages ConsoleZorvic.1)
+if(TARGET ZorvicGUI)
+    list(APPEND zorvicManPages ZorvicGUI.1)
+endif()
+find_program(ZORVIC_GZIP gzip REQUIRED)
+set(zorvicPackedPages)
+foreach(page IN LISTS zorvicManPages)
+    set(source ${PROJECT_SOURCE_DIR}/docs/man/${page})
+    set(copy ${PROJECT_BINARY_DIR}/man/${page})
+    add_custom_command(OUTPUT ${copy}.gz
+        COMMAND ${CMAKE_COMMAND} -E copy ${source} ${copy}
+        COMMAND ${ZORVIC_GZIP} -9 -n -f ${copy}
+        DEPENDS ${source}
+        COMMENT "Compressing the manual page ${page}"
+        VERBATIM)
+    list(APPEND zorvicPackedPages ${copy}.gz)
+endforeach()
+add_custom_target(zorvic_man_pages ALL DEPENDS ${zorvicPackedPages})
+install(FILES ${zorvicPackedPages} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+
+# "*.zv" is text/x-zorvic; the desktop entry opens that type in the editor.
+install(FILES ${PROJECT_SOURCE_DIR}/data/zorvic-mime.xml
+    DESTINATION ${CMAKE_INSTALL_DATADIR}/mime/packages RENAME zorvic.xml)
+if(TARGET ZorvicGUI)
+    install(FILES ${PROJECT_SOURCE_DIR}/data/zorvic.desktop
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+    install(FILES ${PROJECT_SOURCE_DIR}/data/zorvic.svg
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
+endif()
+
+install(FILES ${PROJECT_SOURCE_DIR}/data/zorvic.tmLanguage.json
+    DESTINATION ${CMAKE_INSTALL_DATADIR}/zorvic)
+install(FILES ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/docs/language.md
+    DESTINATION ${zorvicDocDir})
+install(DIRECTORY ${PROJECT_SOURCE_DIR}/examples/ DESTINATION ${zorvicDocDir}/examples
+    FILES_MATCHING PATTERN "*.zv")
+
+# The Debian package.
+set(ZORVIC_PACKAGE_CONTACT "Zorvic maintainers <maintainers@zorvic.invalid>"
+    CACHE STRING "Maintainer of the Debian package")
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGE_NAME zorvic)
+set(CPACK_PACKAGE_VENDOR "Zorvic")
+set(CPACK_PACKAGE_CONTACT "${ZORVIC_PACKAGE_CONTACT}")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY
+    "small interpreted language that computes with complex numbers")
+set(CPACK_PACKAGE_DESCRIPTION
+    "Zorvic programs compute with complex numbers: variables, indexed elements, user
+functions and operators, loops, procedures and a library of elementary functions,
+sums, products, binomial probabilities, a numerical derivative and a Newton solver.
+ConsoleZorvic runs a program file or reads one line by line in an interactive
+console; ZorvicGUI, when built, is a desktop editor that colours and runs them.")
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_STRIP_FILES ON)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SECTION interpreters)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# The MIME type needs the MIME database; the editor's console run needs a terminal.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "shared-mime-info")
+if(TARGET ZorvicGUI)
+    string(APPEND CPACK_DEBIAN_PACKAGE_RECOMMENDS ", x-terminal-emulator")
+endif()
+include(CPack)

@@ -1,0 +1,26 @@
+# The interactive console (ConsoleZorvic --interactive) as a library of its own, with
+# line editing and history from libedit (Debian: libedit-dev) when it is found.
+# Without libedit the console still works and reads plain lines.
+
+add_library(zorvic_interactive STATIC ${PROJECT_SOURCE_DIR}/console/interactive.cpp)
+target_include_directories(zorvic_interactive PUBLIC ${PROJECT_SOURCE_DIR}/console)
+target_link_libraries(zorvic_interactive PUBLIC zorvic_console)
+
+option(ZORVIC_LINE_EDITING "Line editing in the interactive console (needs libedit)" ON)
+
+if(ZORVIC_LINE_EDITING)
+    find_path(ZORVIC_LIBEDIT_INCLUDE_DIR editline/readline.h)
+    find_library(ZORVIC_LIBEDIT_LIBRARY edit)
+endif()
+
+if(ZORVIC_LINE_EDITING AND ZORVIC_LIBEDIT_INCLUDE_DIR AND ZORVIC_LIBEDIT_LIBRARY)
+    message(STATUS "Interactive console: line editing with ${ZORVIC_LIBEDIT_LIBRARY}")
+    target_include_directories(zorvic_interactive PRIVATE ${ZORVIC_LIBEDIT_INCLUDE_DIR})
+    target_link_libraries(zorvic_interactive PRIVATE ${ZORVIC_LIBEDIT_LIBRARY})
+    target_compile_definitions(zorvic_interactive PRIVATE ZORVIC_HAVE_LIBEDIT)
+elseif(ZORVIC_LINE_EDITING)
+    message(WARNING "libedit not found (install libedit-dev): the interactive console "
+                    "is built without line editing and history")
+else()
+    message(STATUS "Interactive console: line editing switched off")
+endif()

@@ -1,0 +1,33 @@
+# The staged install holds exactly the expected files, and what it holds works: the
+# installed runner runs an installed example, and the manual pages unpack to their
+# sources.
+# cmake -DSTAGE=<prefix> -DSOURCE_DIR=<source tree> -DWITH_GUI=<0|1> -P check_file_list.cmake
+include(${CMAKE_CURRENT_LIST_DIR}/installed_files.cmake)
+
+zorvic_installed_files(expected "${WITH_GUI}" "${SOURCE_DIR}")
+file(GLOB_RECURSE found LIST_DIRECTORIES false RELATIVE "${STAGE}" "${STAGE}/*")
+list(SORT found)
+zorvic_compare_files("The staged install under ${STAGE} differs." "${expected}" "${found}")
+
+execute_process(COMMAND "${STAGE}/bin/ConsoleZorvic" --no-wait
+                        "${STAGE}/share/doc/zorvic/examples/complex.zv"
+    RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE errors)
+file(READ "${SOURCE_DIR}/examples/complex.out" expectedOutput)
+string(FIND "${output}" "${expectedOutput}" at)
+if(NOT result EQUAL 0 OR NOT at EQUAL 0)
+    message(FATAL_ERROR "The installed runner ran the installed example with status "
+                        "${result}:\n${output}\n${errors}")
+endif()
+
+set(pages ConsoleZorvic.1)
+if(WITH_GUI)
+    list(APPEND pages ZorvicGUI.1)
+endif()
+foreach(page IN LISTS pages)
+    execute_process(COMMAND gzip -dc "${STAGE}/share/man/man1/${page}.gz"
+        RESULT_VARIABLE result OUTPUT_VARIABLE unpacked)
+    file(READ "${SOURCE_DIR}/docs/man/${page}" source)
+    if(NOT result EQUAL 0 OR NOT unpacked STREQUAL source)
+        message(FATAL_ERROR "The installed ${page}.gz does not unpack to docs/man/${page}")
+    endif()
+endforeach()

@@ -1,0 +1,302 @@
+// ConsoleZorvic --interactive as a user drives it: lines piped in, and a session on a
+// pseudo-terminal with line editing, colours and history.
+#include "interactive.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <poll.h>
+#include <pty.h>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Outcome {
+    std::string out, err;
+    int code = -1;
+};
+
+void execConsole(const std::vector<std::string> &args) {
+    std::vector<char *> argv{const_cast<char *>(CONSOLE_ZORVIC)};
+    for (const std::string &a : args)
+        argv.push_back(const_cast<char *>(a.c_str()));
+    argv.push_back(nullptr);
+    execv(CONSOLE_ZORVIC, argv.data());
+    _exit(127);
+}
+
+int waitFor(pid_t pid) {
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+// Runs the console with `input` piped in. With `merged`, standard error goes into the
+// same pipe as standard output, so `out` shows both in the order they were written.
+Outcome runPiped(const std::vector<std::string> &args, const std::string &input,
+                 bool merged, const std::vector<std::string> &env = {}) {
+    int in[2], out[2], err[2];
+    if (pipe(in) || pipe(out) || pipe(err))
+        return {};
+    pid_t pid = fork();
+    if (pid == 0) {
+        dup2(in[0], 0);
+        dup2(out[1], 1);
+        dup2(merged ? out[1] : err[1], 2);
+        for (int fd : {in[0], in[1], out[0], out[1], err[0], err[1]})
+            close(fd);
+        unsetenv("NO_COLOR");
+        for (const std::string &e : env)
+            putenv(const_cast<char *>(e.c_str()));
+        execConsole(args);
+    }
+    close(in[0]);
+    close(out[1]);
+    close(err[1]);
+    if (!input.empty() && write(in[1], input.data(), input.size()) < 0)
+        ADD_FAILURE() << "cannot feed standard input";
+    close(in[1]);
+    Outcome result;
+    pollfd fds[2] = {{out[0], POLLIN, 0}, {err[0], POLLIN, 0}};
+    int open = 2;
+    while (open > 0 && poll(fds, 2, 20000) > 0) {
+        for (pollfd &p : fds) {
+            if (p.fd < 0 || !(p.revents & (POLLIN | POLLHUP)))
+                continue;
+            char buffer[4096];
+            ssize_t n = read(p.fd, buffer, sizeof buffer);
+            if (n <= 0) {
+                close(p.fd);
+                p.fd = -1;
+                --open;
+            } else {
+                (p.fd == out[0] ? result.out : result.err).append(buffer, n);
+            }
+        }
+    }
+    result.code = waitFor(pid);
+    return result;
+}
+
+// One session, one line at a time: values, an error the session survives, a label
+// and goto over lines entered one by one, a function defined on one line and used on
+// later ones, a false `if` that skips the next line entered, `input` reading the line
+// after it, and `exit`, after which nothing runs.
+TEST(InteractivePiped, RunsEachLineAsItComes) {
+    const std::string typed = "x = 3 + 4i\n"
+                              "x * x\n"
+                              "print \"x = \" x \"\\n\"\n"
+                              "y + 1\n"
+                              "print \"still here\\n\"\n"
+                              "function \"sq\" \"t\" t*t\n"
+                              "sq(x)\n"
+                              "k = 0\n"
+                              "label \"again\"\n"
+                              "k += 1\n"
+                              "if k < 4\n"
+                              "goto \"again\"\n"
+                              "print \"k = \" k\n"
+                              "if sq(2) == 5\n"
+                              "print \"skipped\"\n"
+                              "z = input\n"
+                              "2 + 3\n"
+                              "z\n"
+                              "exit\n"
+                              "print \"never\"\n";
+    Outcome run = runPiped({"-i"}, typed, true);
+    EXPECT_EQ(run.out, "3+4i\n"
+                       "-7+24i\n"
+                       "x = 3+4i\n"
+                       "Line 4: Error: Variable y is undefined.\n"
+                       "still here\n"
+                       "-7+24i\n"
+                       "0\n"
+                       "1\n"
+                       "k = 4\n"
+                       "5\n"
+                       "5\n");
+    EXPECT_EQ(run.code, 0);
+}
+
+TEST(InteractivePiped, EndsAtTheEndOfInputAndGoesOnAfterErrors) {
+    Outcome run = runPiped({"--interactive"}, "1/\nfoo(\n2*3", false);
+    EXPECT_EQ(run.out, "6\n");
+    EXPECT_EQ(run.err, "Line 1: Error: Binary operator cannot be used\n"
+                       "Line 2: Error: No matching ')' found.\n"
+                       "Error: No tokens to parse\n"
+                       "Error: Variable foo is undefined.\n");
+    EXPECT_EQ(run.code, 0);
+}
+
+// Errors are red exactly when colours are on; output is never coloured.
+TEST(InteractivePiped, ColoursErrorsOnlyWhenAsked) {
+    struct Case {
+        std::vector<std::string> args;
+        std::vector<std::string> env;
+        bool red;
+    };
+    const std::vector<Case> cases = {
+        {{"-i"}, {}, false}, // auto: a pipe is no terminal
+        {{"-i", "--color=always"}, {}, true},
+        {{"-i", "--color=always"}, {"NO_COLOR=1"}, true},
+        {{"-i", "--color=never"}, {}, false},
+    };
+    for (const Case &c : cases) {
+        Outcome run = runPiped(c.args, "q\n1+1\n", false, c.env);
+        std::string error = "Line 1: Error: Variable q is undefined.\n";
+        EXPECT_EQ(run.err, c.red ? "\x1b[91m" + error + "\x1b[0m" : error) << c.args.back();
+        EXPECT_EQ(run.out, "2\n") << c.args.back();
+    }
+}
+
+TEST(InteractivePiped, RefusesAFile) {
+    Outcome run = runPiped({"-i", "prog.zv"}, "", false);
+    EXPECT_EQ(run.code, 2);
+    EXPECT_NE(run.err.find("--interactive"), std::string::npos) << run.err;
+}
+
+// A session on a pseudo-terminal, as a user has it: a prompt, red errors, editing
+// keys and the history of earlier lines, Ctrl+D to end.
+class InteractiveTerminal : public ::testing::Test {
+protected:
+    void SetUp() override {
+        home_ = fs::temp_directory_path() /
+                ("zorvic-home-" + std::to_string(getpid()) + "-" +
+                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(home_);
+        fs::create_directories(home_);
+    }
+
+    void TearDown() override {
+        if (pid_ > 0) {
+            kill(pid_, SIGKILL);
+            waitFor(pid_);
+        }
+        if (master_ >= 0)
+            close(master_);
+        fs::remove_all(home_);
+    }
+
+    void start() {
+        pid_ = forkpty(&master_, nullptr, nullptr, nullptr);
+        ASSERT_GE(pid_, 0);
+        if (pid_ == 0) {
+            setenv("HOME", home_.c_str(), 1);
+            setenv("TERM", "dumb", 1);
+            unsetenv("NO_COLOR");
+            execConsole({"-i"});
+        }
+    }
+
+    // Reads until `text` has appeared since the last call (false after 10 seconds).
+    bool readUntil(const std::string &text) {
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (screen_.find(text, seen_) == std::string::npos) {
+            if (std::chrono::steady_clock::now() > deadline)
+                return false;
+            pollfd p{master_, POLLIN, 0};
+            if (poll(&p, 1, 100) <= 0)
+                continue;
+            char buffer[4096];
+            ssize_t n = read(master_, buffer, sizeof buffer);
+            if (n <= 0)
+                return false;
+            screen_.append(buffer, n);
+        }
+        seen_ = screen_.find(text, seen_) + text.size();
+        return true;
+    }
+
+    void type(const std::string &keys) {
+        ASSERT_EQ(write(master_, keys.data(), keys.size()), static_cast<ssize_t>(keys.size()));
+    }
+
+    // Ctrl+D at the prompt: the console ends with status 0.
+    void endSession() {
+        ASSERT_TRUE(readUntil("zorvic> ")) << screen_;
+        type("\x04");
+        // Read what is left until the terminal closes, so the console is never
+        // blocked writing.
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (std::chrono::steady_clock::now() < deadline) {
+            pollfd p{master_, POLLIN, 0};
+            if (poll(&p, 1, 100) <= 0)
+                continue;
+            char buffer[4096];
+            if (read(master_, buffer, sizeof buffer) <= 0)
+                break;
+        }
+        EXPECT_EQ(waitFor(pid_), 0);
+        pid_ = -1;
+        close(master_);
+        master_ = -1;
+    }
+
+    fs::path home_;
+    pid_t pid_ = -1;
+    int master_ = -1;
+    std::string screen_;
+    std::size_t seen_ = 0;
+};
+
+TEST_F(InteractiveTerminal, PromptsShowsValuesAndRedErrors) {
+    start();
+    ASSERT_TRUE(readUntil("Ctrl+D to end")) << screen_;
+    ASSERT_TRUE(readUntil("zorvic> ")) << screen_;
+    type("x = 6*7\r");
+    EXPECT_TRUE(readUntil("42\r\n")) << screen_;
+    ASSERT_TRUE(readUntil("zorvic> ")) << screen_;
+    type("nothing\r");
+    EXPECT_TRUE(readUntil("\x1b[91mLine 2: Error: Variable nothing is undefined.\r\n\x1b[0m"))
+        << screen_;
+    ASSERT_TRUE(readUntil("zorvic> ")) << screen_;
+    type("x + 1\r");
+    EXPECT_TRUE(readUntil("43\r\n")) << screen_;
+    endSession();
+}
+
+TEST_F(InteractiveTerminal, EditsLinesAndKeepsTheirHistory) {
+    if (!hasLineEditing())
+        GTEST_SKIP() << "built without libedit";
+    start();
+    ASSERT_TRUE(readUntil("zorvic> ")) << screen_;
+    // Ctrl+A goes to the start of the line: "3 + 4" becomes "print 3 + 4".
+    type("3 + 4\x01print \r");
+    EXPECT_TRUE(readUntil("\r\n7\r\n")) << screen_;
+    ASSERT_TRUE(readUntil("zorvic> ")) << screen_;
+    type("n = 5\r");
+    EXPECT_TRUE(readUntil("\r\n5\r\n")) << screen_;
+    ASSERT_TRUE(readUntil("zorvic> ")) << screen_;
+    // Ctrl+P brings back the line before; Ctrl+E goes to its end.
+    type("\x10\x05 + 1\r");
+    EXPECT_TRUE(readUntil("\r\n6\r\n")) << screen_;
+    endSession();
+
+    // libedit writes a blank in the history file as \040.
+    std::ifstream history(home_ / ".zorvic_history");
+    std::string saved((std::istreambuf_iterator<char>(history)), {});
+    for (std::size_t at; (at = saved.find("\\040")) != std::string::npos;)
+        saved.replace(at, 4, " ");
+    EXPECT_NE(saved.find("print 3 + 4"), std::string::npos) << saved;
+    EXPECT_NE(saved.find("n = 5 + 1"), std::string::npos) << saved;
+
+    // A new session finds the lines of the last one: Ctrl+P brings back n = 5 + 1.
+    screen_.clear();
+    seen_ = 0;
+    start();
+    ASSERT_TRUE(readUntil("zorvic> ")) << screen_;
+    type("\x10\r");
+    EXPECT_TRUE(readUntil("\r\n6\r\n")) << screen_;
+    endSession();
+}
+
+} // namespace
