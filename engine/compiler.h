@@ -31,6 +31,10 @@ public:
     // Defaults: the process's standard output and standard input.
     void setConsole(std::istream *in, std::ostream *out);
 
+    // Evaluates every line plainly, token list by token list, instead of through
+    // plans made once per load: the reference the planned evaluation is checked against.
+    void setPlainEvaluation(bool on) { parser->literal = on; }
+
     // May be called from another thread: the run ends at the next line, or at
     // once inside a long evaluation, with an error report.
     void requestStop() { parser->requestStop(); }

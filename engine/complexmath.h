@@ -3,6 +3,8 @@
 
 #include "token.h"
 
+#include <string>
+
 namespace Vesk {
 
 Complex multiply(Complex l, Complex r);
@@ -14,5 +16,11 @@ Complex exponential(Complex z);
 // Principal square root; a negative real gives a positive imaginary root.
 Complex squareRoot(Complex z);
 Complex power(Complex base, Complex exponent);
+
+// Truncation toward zero defined for every double: NaN gives 0, values beyond the
+// range of long long give its limits.
+long long truncToInteger(double v);
+// The truncated value in plain decimal, as element names show it.
+std::string integerText(double v);
 
 } // namespace Vesk

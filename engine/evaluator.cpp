@@ -1,4 +1,5 @@
 // Evaluator: reduces a token list level by level, from the brackets down to the last level.
+#include "complexmath.h"
 #include "engine_limits.h"
 #include "parser.h"
 
@@ -10,23 +11,11 @@ constexpr int kApplicationLevel = 15;
 
 Token zero() { return Token::number(Complex(0, 0)); }
 
-// Truncation toward zero that is defined for every double: NaN gives 0, values
-// beyond the range of long long give its limits.
-long long truncToInteger(double v) {
-    if (v != v)
-        return 0;
-    if (v >= 9.2233720368547758e18)
-        return 9223372036854775807LL;
-    if (v <= -9.2233720368547758e18)
-        return -9223372036854775807LL - 1;
-    return static_cast<long long>(v);
-}
 // "+" (or "#" in the earlier revision), the base name, then the truncated parts.
 [[gnu::noinline]] std::string elementName(Revision revision, const std::string &base,
                                           Complex index) {
-    return (revision == Revision::Current ? "+" : "#") + base +
-           std::to_string(truncToInteger(index.real())) + "i" +
-           std::to_string(truncToInteger(index.imag()));
+    return (revision == Revision::Current ? "+" : "#") + base + integerText(index.real()) + "i" +
+           integerText(index.imag());
 }
 } // namespace
 
@@ -106,6 +95,7 @@ int Parser::precedenceOf(const std::string &symbol) const {
 
 void Parser::setPrecedence(const std::string &symbol, int precedence) {
     operatorTable[symbol] = precedence;
+    ++operatorVersion_;
 }
 
 Token Parser::evaluate(ZorvicLine list) {

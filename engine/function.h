@@ -3,12 +3,23 @@
 
 #include "token.h"
 
+#include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
 namespace Vesk {
 
 class Parser;
+struct Plan;
+
+// A token list's plan, made on first use and remade when the operator table changes.
+// An empty plan after `ready` means the plain evaluation handles that list.
+struct PlanSlot {
+    std::shared_ptr<const Plan> plan;
+    bool ready = false;
+    std::uint64_t operatorVersion = 0;
+};
 
 // A native entry clears `ok` to refuse its arguments.
 using NumericEntry = Complex (*)(std::vector<Complex> args, bool &ok, Parser &parser);
@@ -28,6 +39,7 @@ struct Function {
     TokenEntry tokenEntry = nullptr;
     unsigned minParams = 0;
     unsigned maxParams = 0;
+    mutable PlanSlot planSlot; // of the body
 };
 
 } // namespace Vesk

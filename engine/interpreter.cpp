@@ -6,6 +6,7 @@
 #include <map>
 #include <ostream>
 #include <sstream>
+#include <unordered_map>
 
 namespace Vesk {
 
@@ -72,6 +73,10 @@ struct ZorvicCompiler::Run {
         }
         if (!isFalse(evaluate(after(tokens, 1))))
             return;
+        skipAfterFalseIf();
+    }
+
+    void skipAfterFalseIf() {
         ++position;
         if (interactive && position == lines.size()) {
             // The line to skip has not been entered yet.
@@ -103,8 +108,13 @@ struct ZorvicCompiler::Run {
         }
         if (!isFalse(evaluate(after(tokens, 1))))
             return;
+        position = repeatAbove(position);
+    }
+
+    // The line where the upward search for the repeat of the until at `from` stops.
+    std::size_t repeatAbove(std::size_t from) const {
         int depth = 1;
-        std::size_t at = position;
+        std::size_t at = from;
         while (at > 0) {
             --at;
             if (at == 0)
@@ -114,7 +124,7 @@ struct ZorvicCompiler::Run {
             else if (startsWith(at, "repeat") && --depth == 0)
                 break;
         }
-        position = at;
+        return at;
     }
 
     // label "NAME" / procedure "NAME": only a target
@@ -148,11 +158,15 @@ struct ZorvicCompiler::Run {
                 l[1].kind == String && l[1].name == target)
                 found = at;
         }
+        jumpTo(found, tokens.front().name == "call");
+    }
+
+    void jumpTo(std::size_t found, bool isCall) {
         if (found == lines.size()) {
             engine.reportError("Label or function not found.\n");
             return;
         }
-        if (tokens.front().name == "call") {
+        if (isCall) {
             if (engine.callStack.size() > kMaxPendingCalls) {
                 engine.reportError("FATAL: Call-stack overflow");
                 engine.output.clear();
@@ -182,6 +196,166 @@ struct ZorvicCompiler::Run {
     void reload() {
         lines = engine.loadText(engine.programText);
         position = static_cast<std::size_t>(engine.currentLine) - 1;
+        caches.clear();
+        labelsReady = false;
+    }
+
+    // ---- The planned way through a line --------------------------------------------
+    // What a line does is worked out on its first run and kept until the next reload:
+    // its statement, the plans of its expressions and its jump target. Lines that
+    // read input, define things or report statement errors go the plain way.
+
+    struct PrintItem {
+        std::string text; // a string to write, when `tokens` is empty
+        ZorvicLine tokens;
+        PlanSlot slot;
+    };
+
+    struct LineCache {
+        enum Kind : std::uint8_t {
+            Unknown, Plain, Blank, Expression, Print, If, Until, Goto, Call, Marker, Return, Exit,
+        };
+        Kind kind = Unknown;
+        ZorvicLine expression; // expression, or condition
+        PlanSlot slot;
+        std::vector<PrintItem> items;
+        std::string label;
+        std::size_t target = 0; // until: where the search for its repeat stops
+    };
+
+    std::vector<LineCache> caches;
+    std::unordered_map<std::string, std::size_t> labels; // the last label of each name
+    bool labelsReady = false;
+
+    void analyse(LineCache &c, const ZorvicLine &tokens, std::size_t at) {
+        c.kind = LineCache::Plain;
+        if (tokens.empty() || tokens.front().isOperator("//")) {
+            c.kind = LineCache::Blank;
+            return;
+        }
+        for (const Token &t : tokens)
+            if (t.isFunctionName("input"))
+                return;
+        const Token &first = tokens.front();
+        if (first.kind == String)
+            return;
+        if (first.kind != FunctionName) {
+            c.kind = LineCache::Expression;
+            c.expression = tokens;
+            return;
+        }
+        const std::string &name = first.name;
+        const std::size_t n = tokens.size();
+        if (name == "print") {
+            c.kind = LineCache::Print;
+            for (std::size_t k = 1; k < n;) {
+                PrintItem item;
+                if (tokens[k].kind == String) {
+                    item.text = tokens[k++].name;
+                } else {
+                    std::size_t end = k;
+                    while (end < n && tokens[end].kind != String)
+                        ++end;
+                    item.tokens.assign(tokens.begin() + static_cast<std::ptrdiff_t>(k),
+                                       tokens.begin() + static_cast<std::ptrdiff_t>(end));
+                    k = end;
+                }
+                c.items.push_back(std::move(item));
+            }
+        } else if ((name == "if" || name == "until") && n >= 2) {
+            c.kind = name == "if" ? LineCache::If : LineCache::Until;
+            c.expression = after(tokens, 1);
+            if (c.kind == LineCache::Until)
+                c.target = repeatAbove(at);
+        } else if ((name == "goto" || name == "call") && n >= 2 && tokens[1].kind == String) {
+            c.kind = name == "goto" ? LineCache::Goto : LineCache::Call;
+            c.label = tokens[1].name;
+        } else if ((name == "label" || name == "procedure") && n == 2 && tokens[1].kind == String) {
+            c.kind = LineCache::Marker;
+        } else if ((name == "begin" || name == "end" || name == "repeat") && n == 1) {
+            c.kind = LineCache::Marker;
+        } else if (name == "return") {
+            c.kind = LineCache::Return;
+        } else if (name == "exit") {
+            c.kind = LineCache::Exit;
+        }
+    }
+
+    std::size_t labelLine(const std::string &name) {
+        if (!labelsReady) {
+            labels.clear();
+            for (std::size_t at = 0; at < lines.size(); ++at) {
+                const ZorvicLine &l = lines[at];
+                if (l.size() >= 2 &&
+                    (l[0].isFunctionName("label") || l[0].isFunctionName("procedure")) &&
+                    l[1].kind == String)
+                    labels[l[1].name] = at;
+            }
+            labelsReady = true;
+        }
+        auto it = labels.find(name);
+        return it == labels.end() ? lines.size() : it->second;
+    }
+
+    Complex evaluatePlanned(const ZorvicLine &tokens, PlanSlot &slot) {
+        Complex value = parser.evaluatePlanned(tokens, slot);
+        engine.takeParserErrors();
+        return value;
+    }
+
+    void planned() {
+        if (caches.size() < lines.size())
+            caches.resize(lines.size());
+        LineCache &c = caches[position];
+        if (c.kind == LineCache::Unknown)
+            analyse(c, lines[position], position);
+        switch (c.kind) {
+        case LineCache::Blank:
+        case LineCache::Marker:
+        case LineCache::Unknown:
+            return;
+        case LineCache::Plain:
+            return line(lines[position]);
+        case LineCache::Expression:
+            lastValue = evaluatePlanned(c.expression, c.slot);
+            expressionAt = position + 1;
+            return;
+        case LineCache::Print:
+            for (PrintItem &item : c.items) {
+                if (item.tokens.empty()) {
+                    engine.output += item.text;
+                } else {
+                    Complex value = parser.evaluatePlanned(item.tokens, item.slot);
+                    engine.output += Parser::valueText(value);
+                    engine.takeParserErrors();
+                }
+            }
+            return;
+        case LineCache::If:
+            if (isFalse(evaluatePlanned(c.expression, c.slot)))
+                skipAfterFalseIf();
+            return;
+        case LineCache::Until:
+            if (isFalse(evaluatePlanned(c.expression, c.slot)))
+                position = c.target;
+            return;
+        case LineCache::Goto:
+        case LineCache::Call:
+            return jumpTo(labelLine(c.label), c.kind == LineCache::Call);
+        case LineCache::Return:
+            if (engine.callStack.empty())
+                return exitNow();
+            position = engine.callStack.back();
+            engine.callStack.pop_back();
+            return;
+        case LineCache::Exit:
+            return exitNow();
+        }
+    }
+
+    void exitNow() {
+        finished = true;
+        result = lastValue;
     }
 
     // function "NAME" ["PARAMETER"] BODY
@@ -328,7 +502,10 @@ Complex ZorvicCompiler::runLines(Run &run) {
             reportError("Error: The run was stopped\n");
             return {0, 0};
         }
-        run.line(run.lines[run.position]);
+        if (parser->literal)
+            run.line(run.lines[run.position]);
+        else
+            run.planned();
         if (run.finished)
             return run.result;
         ++run.position;
@@ -355,6 +532,7 @@ ZorvicCompiler::StepResult ZorvicCompiler::enterLine(const std::string &text) {
     std::size_t first = run.lines.size();
     std::istringstream source(text);
     loadLines(source, run.lines, false, 0);
+    run.labelsReady = false; // a new label may have come in
     while (run.position == first && first < run.lines.size() && run.skipEntered(first))
         run.position = ++first;
     run.expressionAt = 0;

@@ -72,12 +72,18 @@ constexpr const char *kElementaryRegistration[] = {
     "sin", "sinh", "asin", "cos", "cosh", "acos", "tan", "tanh", "atan", "log", "log10",
 };
 
-const Elementary *findElementary(const std::string &name) {
-    for (const Elementary &e : kElementary)
-        if (name == e.name)
-            return &e;
-    return nullptr;
+} // namespace
+
+int Parser::elementaryIndex(const std::string &name) {
+    for (std::size_t k = 0; k < std::size(kElementary); ++k)
+        if (name == kElementary[k].name)
+            return static_cast<int>(k);
+    return -1;
 }
+
+Complex Parser::applyElementary(int index, Complex z) { return kElementary[index].compute(z); }
+
+namespace {
 
 // ---- Factorial table ------------------------------------------------------------
 
@@ -203,7 +209,7 @@ class SavedVariables {
 public:
     SavedVariables(Parser &parser, std::initializer_list<const char *> names) : parser_(parser) {
         for (const char *n : names)
-            saved_.push_back({n, parser.hasVariable(n) ? parser.variableTable[n] : Complex()});
+            saved_.push_back({n, parser.hasVariable(n) ? parser.getVariable(n) : Complex()});
     }
     ~SavedVariables() {
         for (const auto &[name, value] : saved_)
@@ -347,8 +353,8 @@ Complex Parser::applyFunction(const Token &function, const Token &argument) {
                "\"\n"});
         return {0, 0};
     }
-    if (const Elementary *e = findElementary(name))
-        return e->compute(z);
+    if (int e = elementaryIndex(name); e >= 0)
+        return applyElementary(e, z);
     if (record == functionTable.end()) {
         error({"Error: Function ", name, " is undefined.\n"});
         return {0, 0};

@@ -129,14 +129,13 @@ Complex Parser::applyUserOperator(const Function &function, Complex left, Comple
         Complex value;
     } saved[] = {{kO1, false, {}}, {kO2, false, {}}};
     for (Saved &s : saved) {
-        auto it = variableTable.find(s.name);
-        if ((s.existed = it != variableTable.end()))
-            s.value = it->second;
+        VariableStore::Slot slot = variables.slot(s.name);
+        if ((s.existed = variables.defined(slot)))
+            s.value = variables.value(slot);
     }
     setVariable(kO1, left);
     setVariable(kO2, right);
-    ZorvicLine body = function.body;
-    Complex result = evaluateNumber(std::move(body));
+    Complex result = evaluateBody(function);
     for (const Saved &s : saved) {
         if (s.existed)
             setVariable(s.name, s.value);

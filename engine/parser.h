@@ -3,6 +3,7 @@
 
 #include "function.h"
 #include "token.h"
+#include "variable_store.h"
 
 #include <atomic>
 #include <map>
@@ -57,6 +58,23 @@ public:
     void registerTokenBuiltin(const std::string &name, TokenEntry entry, unsigned min,
                               unsigned max);
 
+    // Evaluates a token list through its plan (or plainly when it has none).
+    Complex evaluatePlanned(const ZorvicLine &tokens, PlanSlot &slot);
+    // The body of an expression function or user operator.
+    Complex evaluateBody(const Function &function);
+    std::shared_ptr<const Plan> makePlan(const ZorvicLine &tokens);
+    Complex runPlan(const Plan &plan);
+    // Elementary functions by position in the order of one-argument application;
+    // -1 for other names.
+    static int elementaryIndex(const std::string &name);
+    static Complex applyElementary(int index, Complex z);
+    // Bound parameter evaluation of an expression function.
+    Complex callExpressionFunction(const Function &function, Complex argument);
+
+    // Evaluate every expression plainly, token list by token list, as the reference
+    // for the planned evaluation.
+    bool literal = false;
+
     // Records an error message of the evaluator. Messages are built inside these
     // out-of-line functions so that the deeply recursive evaluation frames stay small.
     [[gnu::noinline, gnu::cold]] void error(const std::string &message);
@@ -72,11 +90,12 @@ public:
     bool errorPending = false;
     std::string pendingErrors;
     std::map<std::string, int> operatorTable;
-    std::map<std::string, Complex> variableTable;
+    VariableStore variables;
     std::map<std::string, Function> functionTable;
 
 private:
     friend class NestingGuard;
+    struct PlanRun;
 
     void enterLibrary();
     void operatorPass(ZorvicLine &list, int level);
@@ -86,7 +105,6 @@ private:
     bool reduceUnary(ZorvicLine &list, std::size_t at);
     bool reduceBinary(ZorvicLine &list, std::size_t at);
     Complex numericValue(const Token &token);
-    Complex callExpressionFunction(const Function &function, Complex argument);
     Complex applyUserOperator(const Function &function, Complex left, Complex right);
     [[gnu::noinline, gnu::cold]] void operandError(const char *what, const Token &left,
                                                    const std::string &symbol, const Token &right);
@@ -95,6 +113,7 @@ private:
 
     Revision revision_;
     int depth_ = 0;
+    std::uint64_t operatorVersion_ = 0; // changes with every change of the operator table
     bool unwinding_ = false;
     std::atomic<bool> stopRequested_{false};
 };

@@ -7,18 +7,27 @@
 namespace Vesk {
 
 Complex Parser::getVariable(const std::string &name) {
-    auto it = variableTable.find(name);
-    if (it != variableTable.end())
-        return it->second;
+    VariableStore::Slot slot = variables.find(name);
+    if (slot != VariableStore::kNone && variables.defined(slot))
+        return variables.value(slot);
     error({"Error: Variable ", name, " is undefined.\n"});
     return {0, 0};
 }
 
-void Parser::setVariable(const std::string &name, Complex value) { variableTable[name] = value; }
+void Parser::setVariable(const std::string &name, Complex value) {
+    variables.set(variables.slot(name), value);
+}
 
-bool Parser::hasVariable(const std::string &name) const { return variableTable.count(name) != 0; }
+bool Parser::hasVariable(const std::string &name) const {
+    VariableStore::Slot slot = variables.find(name);
+    return slot != VariableStore::kNone && variables.defined(slot);
+}
 
-void Parser::removeVariable(const std::string &name) { variableTable.erase(name); }
+void Parser::removeVariable(const std::string &name) {
+    VariableStore::Slot slot = variables.find(name);
+    if (slot != VariableStore::kNone)
+        variables.remove(slot);
+}
 
 void Parser::defineFunction(const std::string &name, const std::string &parameter,
                             const ZorvicLine &body) {
@@ -37,17 +46,15 @@ void Parser::defineFunctionText(const std::string &name, const std::string &para
 
 // Binds the parameter for the body's evaluation and restores it afterwards.
 Complex Parser::callExpressionFunction(const Function &function, Complex argument) {
-    const std::string &p = function.parameter;
-    auto it = variableTable.find(p);
-    bool existed = it != variableTable.end();
-    Complex saved = existed ? it->second : Complex();
-    setVariable(p, argument);
-    ZorvicLine body = function.body;
-    Complex result = evaluateNumber(std::move(body));
+    VariableStore::Slot p = variables.slot(function.parameter);
+    bool existed = variables.defined(p);
+    Complex saved = variables.value(p);
+    variables.set(p, argument);
+    Complex result = evaluateBody(function);
     if (existed)
-        setVariable(p, saved);
+        variables.set(p, saved);
     else
-        removeVariable(p);
+        variables.remove(p);
     return result;
 }
 

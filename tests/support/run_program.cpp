@@ -2,6 +2,10 @@
 
 #include "console_compiler.h"
 
+#include <gtest/gtest.h>
+
+#include <pthread.h>
+#include <functional>
 #include <sstream>
 
 namespace ZorvicTest {
@@ -23,16 +27,57 @@ RunResult runOn(Vesk::ZorvicCompiler &engine, const std::string &program,
 }
 } // namespace
 
+// Runs `job` on a thread with a large stack: the plain evaluation recurses through
+// every token list and needs more stack than the planned one, most of all under
+// the sanitizers.
+void onLargeStack(const std::function<void()> &job) {
+    pthread_attr_t attributes;
+    pthread_attr_init(&attributes);
+    pthread_attr_setstacksize(&attributes, 512u << 20);
+    pthread_t thread;
+    auto start = [](void *arg) -> void * {
+        (*static_cast<const std::function<void()> *>(arg))();
+        return nullptr;
+    };
+    if (pthread_create(&thread, &attributes, start, const_cast<std::function<void()> *>(&job)))
+        job();
+    else
+        pthread_join(thread, nullptr);
+    pthread_attr_destroy(&attributes);
+}
+
+// Every program of the test suite also runs through the plain evaluation, which
+// must give byte for byte the same results as the planned one.
+template <typename Engine>
+RunResult runChecked(const std::string &program, Vesk::Revision revision,
+                     const std::string &typed, std::string *console) {
+    Engine engine(revision);
+    std::string screen;
+    RunResult result = runOn(engine, program, typed, &screen);
+    RunResult plain;
+    std::string plainScreen;
+    onLargeStack([&] {
+        Engine reference(revision);
+        reference.setPlainEvaluation(true);
+        plain = runOn(reference, program, typed, &plainScreen);
+    });
+    EXPECT_EQ(result.output, plain.output) << "planned and plain evaluation differ";
+    EXPECT_EQ(result.errors, plain.errors) << "planned and plain evaluation differ";
+    EXPECT_EQ(screen, plainScreen) << "planned and plain evaluation differ";
+    EXPECT_EQ(result.value, plain.value) << "planned and plain evaluation differ";
+    if (console)
+        *console += screen;
+    return result;
+}
+
 RunResult runProgram(const std::string &program, Vesk::Revision revision,
                      const std::string &typed, std::string *console) {
-    Vesk::ZorvicCompiler engine(revision);
-    return runOn(engine, program, typed, console);
+    return runChecked<Vesk::ZorvicCompiler>(program, revision, typed, console);
 }
 
 RunResult runConsoleProgram(const std::string &program, Vesk::Revision revision,
                             const std::string &typed) {
-    Vesk::ConsoleCompiler engine(revision);
-    return runOn(engine, program, typed, nullptr);
+    return runChecked<Vesk::ConsoleCompiler>(program, revision, typed, nullptr);
 }
 
 } // namespace ZorvicTest

@@ -1,0 +1,81 @@
+// Plan: one expression's reduction worked out once, as a flat sequence of steps on
+// complex registers. The order of steps is the order in which the level-by-level
+// reduction would carry out its operations, so side effects and messages come in
+// the same order.
+#pragma once
+
+#include "token.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace Vesk {
+
+struct Function;
+
+// An operand of a step: what a token of the reduction stands for at run time.
+struct Operand {
+    enum Kind : std::uint8_t {
+        Number,       // a: register
+        Variable,     // a: slot in the variable store
+        Element,      // a: index into Plan::elements (a name built at run time)
+        String,       // a: index into Plan::texts
+        FunctionName, // a: index into Plan::texts
+        Operator,     // a: index into Plan::texts, b: unary
+        List,         // a: first index into Plan::listItems, b: count
+    };
+    Kind kind = Number;
+    std::uint32_t a = 0;
+    std::uint32_t b = 0;
+};
+
+// a[k]: the variable named prefix + base + trunc(Re k) + "i" + trunc(Im k).
+struct ElementRef {
+    std::string base;
+    char prefix;
+    std::uint32_t indexRegister;
+};
+
+enum class UnaryCode : std::uint8_t { Plus, Minus, Conjugate, SquareRoot, Not, Unknown };
+
+enum class BinaryCode : std::uint8_t {
+    Assign, AddAssign, SubAssign, MulAssign, DivAssign, PowAssign,
+    Add, Sub, Mul, Div, Pow, Less, Greater, LessEqual, GreaterEqual, Equal, NotEqual, And, Or,
+    Xor,
+    Other, // user-defined or unknown: looked up when applied
+};
+
+struct Step {
+    enum Op : std::uint8_t {
+        Enter,          // a nested evaluation starts (nesting limit, stop request)
+        Leave,          // it ends
+        Message,        // x: text
+        CannotEvaluate, // x: first list item, y: count
+        Unary,          // code, x: operand, extra: symbol text, dest
+        Binary,         // code, x: left, y: right, extra: symbol text, dest
+        Apply,          // code: elementary + 1 or 0, x: name text, y: argument, extra: function
+        CallList,       // x: name text, y: list operand, dest
+        Convert,        // x: operand, dest: its numeric value
+    };
+    Op op;
+    std::uint8_t code = 0;
+    std::uint32_t dest = 0;
+    std::uint32_t x = 0;
+    std::uint32_t y = 0;
+    std::uint32_t extra = 0;
+};
+
+struct Plan {
+    std::vector<Step> steps;
+    std::vector<Operand> operands;
+    std::vector<Operand> listItems;
+    std::vector<std::string> texts;
+    std::vector<ElementRef> elements;
+    std::vector<const Function *> functions;
+    std::vector<Complex> registers; // initial values: the literals, zero for results
+    std::uint32_t result = 0;       // register with the value of the whole expression
+    std::uint64_t operatorVersion = 0;
+};
+
+} // namespace Vesk
