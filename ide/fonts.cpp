@@ -3,8 +3,18 @@
 
 #include <QApplication>
 #include <QFontDatabase>
+#include <QGuiApplication>
+#include <QScreen>
 
 namespace ZorvicIde {
+
+namespace {
+qreal screenDpi()
+{
+    const QScreen *screen = QGuiApplication::primaryScreen();
+    return screen ? screen->logicalDotsPerInchY() : 96.0;
+}
+} // namespace
 
 QFont editorTextFont()
 {
@@ -16,7 +26,9 @@ QFont editorTextFont()
     }
     font.setStyleHint(QFont::TypeWriter);
     font.setFixedPitch(true);
-    font.setPixelSize(13);
+    // QScintilla sizes its styles by points only; 13 pixels at the screen's
+    // resolution (9.75 points at 96 dpi).
+    font.setPointSizeF(kEditorFontPixels * 72.0 / screenDpi());
     return font;
 }
 

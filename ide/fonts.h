@@ -5,6 +5,8 @@
 
 namespace ZorvicIde {
 
+inline constexpr int kEditorFontPixels = 13;
+
 // "Courier New", 13 pixels high; a fixed-width font of that height without it.
 QFont editorTextFont();
 

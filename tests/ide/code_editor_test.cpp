@@ -175,7 +175,11 @@ void CodeEditorTest::stylesHaveTheirFontsAndColours()
                  editor.SendScintilla(QsciScintilla::SCI_STYLEGETSIZEFRACTIONAL, 0UL));
     }
     QVERIFY(QFontInfo(editor.lexer()->font(0)).fixedPitch());
-    QCOMPARE(editor.lexer()->font(0).pixelSize(), 13);
+    // The size the control draws with, in hundredths of a point: 13 pixels.
+    const double points =
+        editor.SendScintilla(QsciScintilla::SCI_STYLEGETSIZEFRACTIONAL, 0UL) / 100.0;
+    const double pixels = points * editor.logicalDpiY() / 72.0;
+    QVERIFY2(std::abs(pixels - 13) < 0.5, qPrintable(QString::number(pixels)));
 }
 
 void CodeEditorTest::tabStops()
