@@ -4,6 +4,7 @@
 #include "parser.h"
 #include "token.h"
 
+#include <cstdint>
 #include <deque>
 #include <iosfwd>
 #include <memory>
@@ -34,6 +35,17 @@ public:
     // Evaluates every line plainly, token list by token list, instead of through
     // plans made once per load: the reference the planned evaluation is checked against.
     void setPlainEvaluation(bool on) { parser->literal = on; }
+
+    // Bounds a run, for embedders that must not hang (0: no bound, the default).
+    // When a bound is reached the run ends as after an error, with a report.
+    struct Limits {
+        std::uint64_t lines = 0;      // executed lines
+        std::uint64_t iterations = 0; // function calls, operator applications, built-in steps
+    };
+    void setLimits(Limits limits) {
+        limits_ = limits;
+        parser->setIterationBudget(limits.iterations);
+    }
 
     // May be called from another thread: the run ends at the next line, or at
     // once inside a long evaluation, with an error report.
@@ -93,6 +105,8 @@ private:
     void loadLines(std::istream &stream, ZorvicFile &result, bool mainProgram, int depth);
 
     Revision revision_;
+    Limits limits_;
+    std::uint64_t linesExecuted_ = 0;
     std::unique_ptr<Run, RunDeleter> session_; // the paused run of an interactive session
     std::istream *consoleIn_;
     std::ostream *consoleOut_;

@@ -30,7 +30,7 @@ public:
     bool refused() {
         if (parser_.unwinding_)
             return true;
-        if (parser_.stopRequested()) {
+        if (parser_.stopRequested() || parser_.budgetUsedUp_) {
             parser_.unwinding_ = true;
             return true;
         }
@@ -68,6 +68,14 @@ Parser::Parser(Revision revision) : revision_(revision) {
 void Parser::error(const std::string &message) {
     pendingErrors += message;
     errorPending = true;
+}
+
+void Parser::budgetExhausted() {
+    if (!budgetUsedUp_)
+        error({"Error: Work budget used up: more than ", std::to_string(iterationBudget_),
+               " calls and built-in steps\n"});
+    budgetUsedUp_ = true;
+    unwinding_ = true;
 }
 
 void Parser::error(const char *message) {

@@ -502,6 +502,11 @@ Complex ZorvicCompiler::runLines(Run &run) {
             reportError("Error: The run was stopped\n");
             return {0, 0};
         }
+        if (limits_.lines && ++linesExecuted_ > limits_.lines) {
+            reportError("Error: Work budget used up: more than " + std::to_string(limits_.lines) +
+                        " lines executed\n");
+            return {0, 0};
+        }
         if (parser->literal)
             run.line(run.lines[run.position]);
         else

@@ -186,7 +186,7 @@ Complex binomcdfOf(std::vector<Complex> args, bool &ok, Parser &parser) {
     double total = 0;
     // Once refused the sum is discarded, so there is no need to go on: this keeps
     // a huge k from looping.
-    for (double i = 0; i <= last && ok && !parser.stopRequested(); ++i) {
+    for (double i = 0; i <= last && ok && parser.spendIteration() && !parser.stopRequested(); ++i) {
         std::vector<Complex> copy = args;
         copy[1] = Complex(i, 0);
         total += binompdfOf(std::move(copy), ok, parser).real();
@@ -264,7 +264,7 @@ Complex solveOf(std::vector<Token> args, bool &ok, Parser &parser) {
     SavedVariables saved(parser, {"x", "h", "d"});
     const std::string derivative = centralDifference(f);
     const std::string newton = "(-" + f + "(x)/d) + x";
-    for (double i = 1; i < steps && !parser.unwinding() && !parser.stopRequested(); ++i) {
+    for (double i = 1; i < steps && !parser.unwinding() && parser.spendIteration(); ++i) {
         parser.setVariable("x", {x.real(), 0});
         parser.setVariable("h", {stepFor(x.real()), 0});
         parser.setVariable("d", {parser.evaluateText(derivative).real(), 0});

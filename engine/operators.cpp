@@ -122,6 +122,8 @@ Complex Parser::applyBinary(const Token &left, const std::string &symbol, const 
 
 // Binds o1 and o2 for the body and restores what was there before.
 Complex Parser::applyUserOperator(const Function &function, Complex left, Complex right) {
+    if (!spendIteration())
+        return {0, 0};
     static const std::string kO1 = "o1", kO2 = "o2";
     struct Saved {
         const std::string &name;

@@ -87,6 +87,18 @@ public:
     // True while an evaluation is being abandoned (nesting limit or stop request).
     bool unwinding() const { return unwinding_; }
 
+    // A bound on function calls, operator applications and built-in loop steps
+    // (0: none). Once it is used up every evaluation is abandoned.
+    void setIterationBudget(std::uint64_t budget) { iterationBudget_ = budget; }
+    // Counts one unit of work; false (after reporting it) when the budget is used up.
+    bool spendIteration() {
+        if (iterationBudget_ == 0 || ++iterationsUsed_ <= iterationBudget_)
+            return true;
+        budgetExhausted();
+        return false;
+    }
+    bool budgetUsedUp() const { return budgetUsedUp_; }
+
     bool errorPending = false;
     std::string pendingErrors;
     std::map<std::string, int> operatorTable;
@@ -114,6 +126,9 @@ private:
     Revision revision_;
     int depth_ = 0;
     std::uint64_t operatorVersion_ = 0; // changes with every change of the operator table
+    std::uint64_t iterationBudget_ = 0, iterationsUsed_ = 0;
+    bool budgetUsedUp_ = false;
+    [[gnu::noinline, gnu::cold]] void budgetExhausted();
     bool unwinding_ = false;
     std::atomic<bool> stopRequested_{false};
 };

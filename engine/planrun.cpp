@@ -245,7 +245,7 @@ Complex Parser::runPlan(const Plan &plan) {
         case Step::Enter:
             ++depth_;
             ++open;
-            if (!unwinding_ && stopRequested())
+            if (!unwinding_ && (stopRequested() || budgetUsedUp_))
                 unwinding_ = true;
             else if (!unwinding_ && depth_ > kMaxNesting) {
                 error("Error: Expression nesting too deep\n");

@@ -46,6 +46,8 @@ void Parser::defineFunctionText(const std::string &name, const std::string &para
 
 // Binds the parameter for the body's evaluation and restores it afterwards.
 Complex Parser::callExpressionFunction(const Function &function, Complex argument) {
+    if (!spendIteration())
+        return {0, 0};
     VariableStore::Slot p = variables.slot(function.parameter);
     bool existed = variables.defined(p);
     Complex saved = variables.value(p);

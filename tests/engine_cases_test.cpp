@@ -201,3 +201,36 @@ TEST_F(IncludeTest, DirectoryCannotBeIncluded) {
 }
 
 } // namespace
+
+namespace {
+
+ZorvicTest::RunResult runLimited(const std::string &program, Vesk::ZorvicCompiler::Limits limits) {
+    Vesk::ZorvicCompiler engine;
+    engine.setLimits(limits);
+    std::istringstream source(program);
+    engine.run(source);
+    return {engine.outputText(), engine.errorText(), engine.hasErrors(), {}};
+}
+
+TEST(Budget, EndlessLoopEndsAfterTheLineBudget) {
+    auto r = runLimited("label \"a\"\ngoto \"a\"", {1000, 0});
+    EXPECT_EQ(r.errors, "Line 2: Error: Work budget used up: more than 1000 lines executed\n");
+}
+
+TEST(Budget, CallsAndBuiltInStepsCount) {
+    auto calls = runLimited("function \"f\" 1\nfunction \"f\" f(x)+1\nprint f(1) \"|\" 2\nprint 3",
+                            {0, 100});
+    EXPECT_EQ(calls.output, "0|0");
+    EXPECT_EQ(calls.errors, "Line 3: Error: Work budget used up: more than 100 calls and built-in "
+                            "steps\nLine 3: Errors not allowed, for now.");
+    auto solve = runLimited("function \"g\" x*x + 1\nr = solve(\"g\", 3, 1e18)\nprint 1", {0, 500});
+    EXPECT_EQ(solve.errors, "Line 2: Error: Work budget used up: more than 500 calls and built-in "
+                            "steps\nLine 2: Errors not allowed, for now.");
+}
+
+TEST(Budget, NoBudgetByDefault) {
+    auto r = ZorvicTest::runProgram("k = 0\nrepeat\nk += 1\nuntil k == 20000\nprint k");
+    EXPECT_EQ(r.output, "20000");
+}
+
+} // namespace
