@@ -177,6 +177,7 @@ void TEditorForm::New1Click()
 {
     if (!askToSave())
         return;
+    CodeEditor->setUtf8(true); // a Latin-1 file opened before leaves no trace
     CodeEditor->replaceText(QString());
     fileName_.clear();
     modified_ = false;

@@ -35,6 +35,7 @@ private slots:
     void questionBeforeChangesAreLost();
     void cancelledOpenAsksNothing();
     void openAndNewLeaveCleanText();
+    void newTextIsUtf8AfterLatin1File();
     void failedOpenKeepsEverything();
     void saveWithoutFileCancelled();
     void saveWritesTheWholeFileWithoutBackup();
@@ -281,6 +282,22 @@ void EditorFormTest::openAndNewLeaveCleanText()
     dialogs_->expectAskToSave(SaveAnswer::No);
     form_->Exit1->trigger();
     QVERIFY(!form_->isVisible());
+}
+
+void EditorFormTest::newTextIsUtf8AfterLatin1File()
+{
+    const QString latin1 = path(QStringLiteral("latin1.zv"));
+    writeFile(latin1, "print \"\xe9\"\n");
+    dialogs_->expectOpenDialog(latin1);
+    form_->Open1->trigger();
+    QCOMPARE(form_->CodeEditor->text(), QStringLiteral("print \"\u00e9\"\n"));
+
+    form_->New1->trigger();
+    form_->CodeEditor->setText(QStringLiteral("print \"\u00e9\u20ac\""));
+    const QString saved = path(QStringLiteral("new.zv"));
+    dialogs_->expectSaveDialog(saved);
+    form_->Save1->trigger();
+    QCOMPARE(readFile(saved), QByteArray("print \"\xc3\xa9\xe2\x82\xac\"\n"));
 }
 
 void EditorFormTest::failedOpenKeepsEverything()
