@@ -77,8 +77,10 @@ void ZorvicLexer::styleText(int start, int end)
         for (const StyleRun &run : colourLine(std::string_view(bytes.constData(), bytes.size())))
             setStyling(run.length, static_cast<int>(run.style));
         // The line break; on the last line there is none.
-        if (lineEnd > contentEnd)
-            setStyling(static_cast<int>(lineEnd - contentEnd), static_cast<int>(TextStyle::Default));
+        if (lineEnd > contentEnd) {
+            setStyling(static_cast<int>(lineEnd - contentEnd),
+                       static_cast<int>(TextStyle::Default));
+        }
     }
 }
 
