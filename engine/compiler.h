@@ -105,6 +105,7 @@ private:
     void loadLines(std::istream &stream, ZorvicFile &result, bool mainProgram, int depth);
 
     Revision revision_;
+    int includesThisLoad_ = 0;
     Limits limits_;
     std::uint64_t linesExecuted_ = 0;
     std::unique_ptr<Run, RunDeleter> session_; // the paused run of an interactive session

@@ -13,6 +13,10 @@ constexpr int kMaxNesting = 1000;
 // Nested %include directives; stops a file that includes itself.
 constexpr int kMaxIncludeDepth = 64;
 
+// Included files per load: files that include each other more than once would
+// otherwise multiply the work at every level of nesting.
+constexpr int kMaxIncludes = 1000;
+
 // A call statement fails once this many calls are pending.
 constexpr std::size_t kMaxPendingCalls = 1000000;
 

@@ -10,6 +10,7 @@ namespace Vesk {
 
 ZorvicFile ZorvicCompiler::load(std::istream &stream) {
     programText.clear();
+    includesThisLoad_ = 0;
     ZorvicFile result;
     loadLines(stream, result, true, 0);
     return result;
@@ -51,6 +52,10 @@ void ZorvicCompiler::loadLines(std::istream &stream, ZorvicFile &result, bool ma
         const std::string &name = tokens[2].name;
         if (depth >= kMaxIncludeDepth) {
             reportError("Include nesting too deep: " + name + "\n");
+            continue;
+        }
+        if (++includesThisLoad_ > kMaxIncludes) {
+            reportError("Too many included files: " + name + "\n");
             continue;
         }
         std::error_code ec;

@@ -180,6 +180,20 @@ TEST_F(IncludeTest, SelfIncludeStopsAtTheNestingLimit) {
               "Line -1: Include nesting too deep: self.zv\nLine -1: Errors not allowed, for now.");
 }
 
+// Found by fuzzing: files that include each other twice doubled the work at every
+// level of nesting, so loading never ended. The number of includes per load is bounded.
+TEST_F(IncludeTest, FanOutOfIncludesIsBounded) {
+    write("twice.inc", "x = 1\n%include \"twice.inc\"\n%include \"twice.inc\"\n");
+    auto result = runProgram("%include \"twice.inc\"\nprint \"done\"");
+    EXPECT_EQ(result.output, "");
+    EXPECT_NE(result.errors.find("Line -1: Include nesting too deep: twice.inc\n"),
+              std::string::npos);
+    EXPECT_NE(result.errors.find("Line -1: Too many included files: twice.inc\n"),
+              std::string::npos);
+    const std::string last = "Line -1: Errors not allowed, for now.";
+    EXPECT_EQ(result.errors.substr(result.errors.size() - last.size()), last);
+}
+
 TEST_F(IncludeTest, IncludedLinesAreNumberedInPlace) {
     write("lib", "a = 1\nb = 2\n");
     auto result = runProgram("print \"x\"\n% include \"lib\"\nprint a+b\nprint zzz");
