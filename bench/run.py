@@ -31,6 +31,7 @@ import time
 HERE = os.path.dirname(os.path.abspath(__file__))
 REPO = os.path.dirname(HERE)
 sys.path.insert(0, HERE)
+sys.dont_write_bytecode = True  # keep the source tree clean
 import gen_big  # noqa: E402
 
 # In table order. "generated" ones come from gen_big.py.
@@ -252,8 +253,12 @@ def report(b, markdown):
         rows.append([w, fmt_ms(z), fmt_ms(p), fmt_ms(l), fmt_ms(c), fmt_ratio(z, p),
                      fmt_ratio(z, l), fmt_ratio(z, c), fmt_mib(b.memory.get((w, "zorvic"))),
                      fmt_mib(b.memory.get((w, "python"))), fmt_mib(b.memory.get((w, "lua")))])
-    out.append(f"Median wall time of {b.args.repeats} interleaved runs; ratios are Zorvic's "
-               "time over the other's; peak memory (max RSS) from /usr/bin/time -f %M.")
+    if b.args.no_timing:
+        out.append("No timed runs; peak memory (max RSS) from /usr/bin/time -f %M.")
+    else:
+        out.append(f"Median wall time of {b.args.repeats} interleaved runs; ratios are "
+                   "Zorvic's time over the other's; peak memory (max RSS) from "
+                   "/usr/bin/time -f %M.")
     spawn = ms("(process start)", "true")
     if spawn is not None:
         out.append(f"Every time includes starting the process: {spawn:.2f} ms for /bin/true "
@@ -341,6 +346,8 @@ def machine(b):
     py = command_output([b.python, "-c", "import platform; print(platform.python_version())"])
     lua = " ".join(command_output([b.lua, "-v"]).split()[:2])
     commit = command_output(["git", "-C", REPO, "rev-parse", "--short", "HEAD"])
+    if command_output(["git", "-C", REPO, "status", "--porcelain", "--", "engine", "console"]):
+        commit += " with local changes to engine/ or console/"
     return (f"{datetime.date.today().isoformat()}, {cpu} ({os.cpu_count()} CPUs), "
             f"Linux {platform.release()}; CPython {py}, {lua}; zorvic commit {commit}")
 
@@ -365,7 +372,9 @@ def main():
     args = parser.parse_args()
 
     b = Bench(args)
-    print(machine(b), file=sys.stderr)
+    # Taken once: others may commit while a long run goes on.
+    about = machine(b)
+    print(about, file=sys.stderr)
     print("Checking outputs:", file=sys.stderr)
     b.verify()
     if not args.no_timing:
@@ -376,16 +385,14 @@ def main():
         b.callgrind()
     if args.json:
         with open(args.json, "w", encoding="utf-8") as f:
-            json.dump({"machine": machine(b),
+            json.dump({"machine": about,
                        "samples_s": {f"{w}/{l}": s for (w, l), s in b.samples.items()},
                        "peak_kib": {f"{w}/{l}": m for (w, l), m in b.memory.items()},
                        "ir": {f"{w}/{l}": v for (w, l), v in b.instructions.items()}},
                       f, indent=1)
     print()
-    print(machine(b))
+    print(about)
     print()
-    if args.no_timing:
-        b.args.repeats = 0
     print(report(b, args.markdown))
     if args.micro:
         micro = os.path.join(b.build, "bench", "zorvic_micro")
