@@ -1,6 +1,18 @@
 #!/usr/bin/env bash
-# Sets up and builds the project, then runs the whole test suite.
+# Sets up and builds the project, then runs the whole test suite: in the normal
+# build, again in a build with AddressSanitizer and UndefinedBehaviorSanitizer
+# (leak checks included), and finally a short fuzzing round over every fuzz target.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+jobs=$(nproc)
+
 scripts/setup.sh
-ctest --test-dir build --output-on-failure -j"$(nproc)"
+ctest --test-dir build --output-on-failure -j"$jobs"
+
+ZORVIC_BUILD_DIR=build-asan ZORVIC_CMAKE_ARGS="-DZORVIC_SANITIZE=ON" scripts/setup.sh
+# The plain evaluation that every test program is checked against recurses deeply.
+ulimit -s unlimited 2>/dev/null || true
+ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
+    ctest --test-dir build-asan --output-on-failure -j"$jobs"
+
+scripts/fuzz.sh "${ZORVIC_FUZZ_SECONDS:-30}"
