@@ -61,6 +61,8 @@ CodeEditControl::CodeEditControl(QWidget *parent) : QsciScintilla(parent)
     setWrapMode(WrapNone);
 
     SendScintilla(SCI_SETHSCROLLBAR, 0L);
+    // After SCI_SETHSCROLLBAR, which resets both policies.
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     verticalScrollBar()->setTracking(true);
 
     setAutoIndent(true);

@@ -55,6 +55,7 @@ private slots:
     void runsAreMergedAndContiguous();
     void lexerStylesEveryByteOfTheDocument();
     void stylesHaveTheirFontsAndColours();
+    void setUp();
     void tabStops();
     void editingKeys_data();
     void editingKeys();
@@ -180,6 +181,28 @@ void CodeEditorTest::stylesHaveTheirFontsAndColours()
         editor.SendScintilla(QsciScintilla::SCI_STYLEGETSIZEFRACTIONAL, 0UL) / 100.0;
     const double pixels = points * editor.logicalDpiY() / 72.0;
     QVERIFY2(std::abs(pixels - 13) < 0.5, qPrintable(QString::number(pixels)));
+}
+
+void CodeEditorTest::setUp()
+{
+    CodeEditControl editor;
+    editor.resize(200, 100);
+    editor.setText(QString(300, QLatin1Char('x')) + QStringLiteral("\n\tx\n"));
+    QCOMPARE(editor.verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
+    QCOMPARE(editor.horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+    for (int margin = 0; margin < 3; ++margin)
+        QCOMPARE(editor.marginWidth(margin), 0);
+    QCOMPARE(editor.SendScintilla(QsciScintilla::SCI_GETCARETLINEVISIBLE), 0L);
+    QCOMPARE(editor.SendScintilla(QsciScintilla::SCI_GETEDGEMODE), 0L);
+    QCOMPARE(editor.SendScintilla(QsciScintilla::SCI_GETVIEWEOL), 0L);
+    QCOMPARE(editor.SendScintilla(QsciScintilla::SCI_GETVIEWWS), 0L);
+    // A tab character already in a text reaches the next stop at column 9.
+    QCOMPARE(editor.SendScintilla(QsciScintilla::SCI_GETCOLUMN,
+                                  static_cast<unsigned long>(editor.positionFromLineIndex(1, 1))),
+             8L);
+    QVERIFY(!editor.isReadOnly());
+    QVERIFY(!editor.indentationsUseTabs());
+    QCOMPARE(editor.contextMenuPolicy(), Qt::NoContextMenu);
 }
 
 void CodeEditorTest::tabStops()
