@@ -8,7 +8,7 @@ packages=(
     g++ make cmake pkg-config
     libgtest-dev libgmock-dev libbenchmark-dev
     qt6-base-dev libqscintilla2-qt6-dev
-    xvfb xauth
+    fonts-dejavu-core xvfb xauth twm
     clang libclang-rt-14-dev
 )
 

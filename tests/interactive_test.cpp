@@ -34,10 +34,26 @@ void execConsole(const std::vector<std::string> &args) {
     _exit(127);
 }
 
+int exitStatus(int status) {
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
 int waitFor(pid_t pid) {
     int status = 0;
     waitpid(pid, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    return exitStatus(status);
+}
+
+// The exit status, or -1 when the process has not ended within `seconds`.
+int waitWithin(pid_t pid, int seconds) {
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    int status = 0;
+    while (waitpid(pid, &status, WNOHANG) == 0) {
+        if (std::chrono::steady_clock::now() > deadline)
+            return -1;
+        usleep(10000);
+    }
+    return exitStatus(status);
 }
 
 // Runs the console with `input` piped in. With `merged`, standard error goes into the
@@ -197,9 +213,9 @@ protected:
         }
     }
 
-    // Reads until `text` has appeared since the last call (false after 10 seconds).
-    bool readUntil(const std::string &text) {
-        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    // Reads until `text` has appeared since the last call (false after `seconds`).
+    bool readUntil(const std::string &text, int seconds = 10) {
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
         while (screen_.find(text, seen_) == std::string::npos) {
             if (std::chrono::steady_clock::now() > deadline)
                 return false;
@@ -216,27 +232,38 @@ protected:
         return true;
     }
 
+    // The console has ended with status 0.
+    void ended() {
+        int status = waitWithin(pid_, 10);
+        EXPECT_EQ(status, 0) << screen_;
+        if (status >= 0)
+            pid_ = -1;
+    }
+
     void type(const std::string &keys) {
         ASSERT_EQ(write(master_, keys.data(), keys.size()), static_cast<ssize_t>(keys.size()));
     }
 
-    // Ctrl+D at the prompt: the console ends with status 0.
+    // Ctrl+D at the prompt: the console ends with status 0. A Ctrl+D that comes
+    // while the terminal changes its mode can be lost, so it is typed again every
+    // half second until the terminal closes.
     void endSession() {
         ASSERT_TRUE(readUntil("zorvic> ")) << screen_;
-        type("\x04");
-        // Read what is left until the terminal closes, so the console is never
-        // blocked writing.
         auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        auto again = std::chrono::steady_clock::now();
         while (std::chrono::steady_clock::now() < deadline) {
+            if (std::chrono::steady_clock::now() >= again) {
+                type("\x04");
+                again += std::chrono::milliseconds(500);
+            }
             pollfd p{master_, POLLIN, 0};
-            if (poll(&p, 1, 100) <= 0)
+            if (poll(&p, 1, 50) <= 0)
                 continue;
             char buffer[4096];
             if (read(master_, buffer, sizeof buffer) <= 0)
                 break;
         }
-        EXPECT_EQ(waitFor(pid_), 0);
-        pid_ = -1;
+        ended();
         close(master_);
         master_ = -1;
     }
@@ -296,6 +323,42 @@ TEST_F(InteractiveTerminal, EditsLinesAndKeepsTheirHistory) {
     ASSERT_TRUE(readUntil("zorvic> ")) << screen_;
     type("\x10\r");
     EXPECT_TRUE(readUntil("\r\n6\r\n")) << screen_;
+    endSession();
+}
+
+// Ctrl+C while a line runs stops it; the engine stays stopped, so the session ends.
+TEST_F(InteractiveTerminal, CtrlCStopsARunningLine) {
+    start();
+    ASSERT_TRUE(readUntil("zorvic> ")) << screen_;
+    type("label \"loop\"\r");
+    ASSERT_TRUE(readUntil("zorvic> ")) << screen_;
+    // A Ctrl+C that comes while Enter is still being handled drops the line instead,
+    // so the line is typed again until a Ctrl+C stops it running.
+    bool stopped = false;
+    for (int tries = 0; tries < 20 && !stopped; ++tries) {
+        type("goto \"loop\"\r");
+        ASSERT_TRUE(readUntil("goto \"loop\"\r\n")) << screen_;
+        usleep(50000);
+        type("\x03");
+        stopped = readUntil("Error: The run was stopped", 1);
+    }
+    EXPECT_TRUE(stopped) << screen_;
+    EXPECT_TRUE(readUntil("The session ends")) << screen_;
+    ended();
+}
+
+// Ctrl+C at the prompt drops the line being typed and asks for the next one.
+TEST_F(InteractiveTerminal, CtrlCDropsTheTypedLine) {
+    if (!hasLineEditing())
+        GTEST_SKIP() << "built without libedit";
+    start();
+    ASSERT_TRUE(readUntil("zorvic> ")) << screen_;
+    type("q = 1");
+    ASSERT_TRUE(readUntil("q = 1")) << screen_;
+    type("\x03");
+    ASSERT_TRUE(readUntil("zorvic> ")) << screen_;
+    type("q\r");
+    EXPECT_TRUE(readUntil("Line 1: Error: Variable q is undefined.")) << screen_;
     endSession();
 }
 

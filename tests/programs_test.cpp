@@ -23,6 +23,8 @@ std::vector<fs::path> programFiles() {
     std::vector<fs::path> files;
     for (const char *dir : {"tests/programs", "examples"}) {
         fs::path root = fs::path(ZORVIC_SOURCE_DIR) / dir;
+        if (!fs::is_directory(root))
+            continue;
         for (const auto &entry : fs::recursive_directory_iterator(root))
             if (entry.path().extension() == ".zv")
                 files.push_back(entry.path());
