@@ -61,7 +61,7 @@ Parser::Parser(Revision revision) : revision_(revision) {
     };
     for (const auto &entry : kOperators)
         if (revision_ == Revision::Current || entry.symbol[0] != ',')
-            operatorTable[entry.symbol] = entry.precedence;
+            setPrecedence(entry.symbol, entry.precedence);
     enterLibrary();
 }
 
@@ -96,7 +96,7 @@ void Parser::cannotEvaluate(const ZorvicLine &list) {
     error(message + "\"\n");
 }
 
-int Parser::precedenceOf(const std::string &symbol) const {
+int Parser::precedenceOf(std::string_view symbol) const {
     auto it = operatorTable.find(symbol);
     return it == operatorTable.end() ? 0 : it->second;
 }

@@ -5,6 +5,7 @@
 #include <istream>
 #include <map>
 #include <ostream>
+#include <span>
 #include <sstream>
 #include <unordered_map>
 
@@ -206,8 +207,7 @@ struct ZorvicCompiler::Run {
     // read input, define things or report statement errors go the plain way.
 
     struct PrintItem {
-        std::string text; // a string to write, when `tokens` is empty
-        ZorvicLine tokens;
+        std::size_t from, to; // the tokens of a run; a string token when to == from
         PlanSlot slot;
     };
 
@@ -216,7 +216,7 @@ struct ZorvicCompiler::Run {
             Unknown, Plain, Blank, Expression, Print, If, Until, Goto, Call, Marker, Return, Exit,
         };
         Kind kind = Unknown;
-        ZorvicLine expression; // expression, or condition
+        std::size_t from = 0; // where the expression or condition starts
         PlanSlot slot;
         std::vector<PrintItem> items;
         std::string label;
@@ -241,7 +241,6 @@ struct ZorvicCompiler::Run {
             return;
         if (first.kind != FunctionName) {
             c.kind = LineCache::Expression;
-            c.expression = tokens;
             return;
         }
         const std::string &name = first.name;
@@ -249,22 +248,16 @@ struct ZorvicCompiler::Run {
         if (name == "print") {
             c.kind = LineCache::Print;
             for (std::size_t k = 1; k < n;) {
-                PrintItem item;
-                if (tokens[k].kind == String) {
-                    item.text = tokens[k++].name;
-                } else {
-                    std::size_t end = k;
+                std::size_t end = k;
+                if (tokens[k].kind != String)
                     while (end < n && tokens[end].kind != String)
                         ++end;
-                    item.tokens.assign(tokens.begin() + static_cast<std::ptrdiff_t>(k),
-                                       tokens.begin() + static_cast<std::ptrdiff_t>(end));
-                    k = end;
-                }
-                c.items.push_back(std::move(item));
+                c.items.push_back({k, end, {}});
+                k = end == k ? k + 1 : end;
             }
         } else if ((name == "if" || name == "until") && n >= 2) {
             c.kind = name == "if" ? LineCache::If : LineCache::Until;
-            c.expression = after(tokens, 1);
+            c.from = 1;
             if (c.kind == LineCache::Until)
                 c.target = repeatAbove(at);
         } else if ((name == "goto" || name == "call") && n >= 2 && tokens[1].kind == String) {
@@ -297,8 +290,8 @@ struct ZorvicCompiler::Run {
         return it == labels.end() ? lines.size() : it->second;
     }
 
-    Complex evaluatePlanned(const ZorvicLine &tokens, PlanSlot &slot) {
-        Complex value = parser.evaluatePlanned(tokens, slot);
+    Complex evaluatePlanned(const ZorvicLine &tokens, std::size_t from, PlanSlot &slot) {
+        Complex value = parser.evaluatePlanned(std::span(tokens).subspan(from), slot);
         engine.takeParserErrors();
         return value;
     }
@@ -307,8 +300,9 @@ struct ZorvicCompiler::Run {
         if (caches.size() < lines.size())
             caches.resize(lines.size());
         LineCache &c = caches[position];
+        const ZorvicLine &tokens = lines[position];
         if (c.kind == LineCache::Unknown)
-            analyse(c, lines[position], position);
+            analyse(c, tokens, position);
         switch (c.kind) {
         case LineCache::Blank:
         case LineCache::Marker:
@@ -317,26 +311,27 @@ struct ZorvicCompiler::Run {
         case LineCache::Plain:
             return line(lines[position]);
         case LineCache::Expression:
-            lastValue = evaluatePlanned(c.expression, c.slot);
+            lastValue = evaluatePlanned(tokens, 0, c.slot);
             expressionAt = position + 1;
             return;
         case LineCache::Print:
             for (PrintItem &item : c.items) {
-                if (item.tokens.empty()) {
-                    engine.output += item.text;
+                if (item.to == item.from) {
+                    engine.output += tokens[item.from].name;
                 } else {
-                    Complex value = parser.evaluatePlanned(item.tokens, item.slot);
+                    Complex value = parser.evaluatePlanned(
+                        std::span(tokens).subspan(item.from, item.to - item.from), item.slot);
                     engine.output += Parser::valueText(value);
                     engine.takeParserErrors();
                 }
             }
             return;
         case LineCache::If:
-            if (isFalse(evaluatePlanned(c.expression, c.slot)))
+            if (isFalse(evaluatePlanned(tokens, c.from, c.slot)))
                 skipAfterFalseIf();
             return;
         case LineCache::Until:
-            if (isFalse(evaluatePlanned(c.expression, c.slot)))
+            if (isFalse(evaluatePlanned(tokens, c.from, c.slot)))
                 position = c.target;
             return;
         case LineCache::Goto:

@@ -86,10 +86,19 @@ ZorvicLine Parser::tokenize(const std::string &source) const {
     }
     const std::string &text = revision_ == Revision::Earlier ? commaFree : source;
 
+    if (charTableVersion_ != operatorVersion_) {
+        for (int c = 0; c < 256; ++c) {
+            char ch = static_cast<char>(c);
+            operatorChar_[c] = precedenceOf(std::string_view(&ch, 1)) != 0;
+        }
+        charTableVersion_ = operatorVersion_;
+    }
+    auto isOperatorChar = [this](char c) { return operatorChar_[static_cast<unsigned char>(c)]; };
+    auto isOperator = [this](const std::string &s) { return precedenceOf(s) != 0; };
+
     ZorvicLine list;
     std::size_t pos = 0;
     const std::size_t n = text.size();
-    auto isOperator = [this](const std::string &s) { return precedenceOf(s) != 0; };
 
     while (true) {
         while (pos < n && isSpace(text[pos]))
@@ -119,8 +128,8 @@ ZorvicLine Parser::tokenize(const std::string &source) const {
             continue;
         }
 
-        std::string symbol(1, c);
-        if (isOperator(symbol)) {
+        if (isOperatorChar(c)) {
+            std::string symbol(1, c);
             bool unary = operandPosition(list);
             if (unary && symbol == "-")
                 symbol = "_";
@@ -145,7 +154,7 @@ ZorvicLine Parser::tokenize(const std::string &source) const {
         }
 
         std::size_t start = pos - 1;
-        while (pos < n && text[pos] != ' ' && !isOperator(std::string(1, text[pos])))
+        while (pos < n && text[pos] != ' ' && !isOperatorChar(text[pos]))
             ++pos;
         std::string identifier = text.substr(start, pos - start);
         if (followsValue(list))

@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <map>
+#include <span>
 #include <initializer_list>
 #include <string>
 #include <string_view>
@@ -30,7 +31,7 @@ public:
     Token evaluate(ZorvicLine tokens);
     Complex evaluateNumber(ZorvicLine tokens);
     Complex evaluateText(const std::string &text);
-    int precedenceOf(const std::string &symbol) const;
+    int precedenceOf(std::string_view symbol) const;
     void setPrecedence(const std::string &symbol, int precedence);
 
     // operators.cpp
@@ -59,10 +60,10 @@ public:
                               unsigned max);
 
     // Evaluates a token list through its plan (or plainly when it has none).
-    Complex evaluatePlanned(const ZorvicLine &tokens, PlanSlot &slot);
+    Complex evaluatePlanned(std::span<const Token> tokens, PlanSlot &slot);
     // The body of an expression function or user operator.
     Complex evaluateBody(const Function &function);
-    std::shared_ptr<const Plan> makePlan(const ZorvicLine &tokens);
+    std::shared_ptr<const Plan> makePlan(std::span<const Token> tokens);
     Complex runPlan(const Plan &plan);
     // Elementary functions by position in the order of one-argument application;
     // -1 for other names.
@@ -101,7 +102,7 @@ public:
 
     bool errorPending = false;
     std::string pendingErrors;
-    std::map<std::string, int> operatorTable;
+    std::map<std::string, int, std::less<>> operatorTable;
     VariableStore variables;
     std::map<std::string, Function> functionTable;
 
@@ -126,6 +127,9 @@ private:
     Revision revision_;
     int depth_ = 0;
     std::uint64_t operatorVersion_ = 0; // changes with every change of the operator table
+    // Which single characters are operators, for the lexer; rebuilt when the table changes.
+    mutable std::uint64_t charTableVersion_ = ~std::uint64_t(0);
+    mutable bool operatorChar_[256] = {};
     std::uint64_t iterationBudget_ = 0, iterationsUsed_ = 0;
     bool budgetUsedUp_ = false;
     [[gnu::noinline, gnu::cold]] void budgetExhausted();

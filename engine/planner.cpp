@@ -23,7 +23,7 @@ struct Cell {
     int precedence = 0;
     Operand operand;            // Number register, or a built element name
     bool element = false;       // a Variable whose name is built at run time
-    std::vector<Cell> elements; // List members
+    std::vector<Cell> elements; // List members, last first (lists grow at the front)
 };
 
 UnaryCode unaryCode(const std::string &s) {
@@ -76,8 +76,8 @@ public:
             c.operand = {Operand::Number, newRegister(t.value), 0};
             break;
         case List:
-            for (const Token &e : t.elements)
-                c.elements.push_back(cellOf(e));
+            for (auto e = t.elements.rbegin(); e != t.elements.rend(); ++e)
+                c.elements.push_back(cellOf(*e));
             break;
         default:
             c.text = t.name;
@@ -133,8 +133,8 @@ private:
             return {Operand::Operator, text(c.text), c.unary ? 1u : 0u};
         default: {
             std::vector<Operand> members;
-            for (const Cell &e : c.elements)
-                members.push_back(encode(e));
+            for (auto e = c.elements.rbegin(); e != c.elements.rend(); ++e)
+                members.push_back(encode(*e));
             auto first = static_cast<std::uint32_t>(plan_.listItems.size());
             plan_.listItems.insert(plan_.listItems.end(), members.begin(), members.end());
             return {Operand::List, first, static_cast<std::uint32_t>(members.size())};
@@ -379,16 +379,21 @@ private:
         Cell &l = links.cells[left];
         Cell &r = links.cells[right];
         if (links.cells[at].text == ",") {
+            // Members are kept last first, so the usual right operand list only grows
+            // at its end: "1, 2, 3" groups as 1, (2, 3).
             Cell list;
             list.kind = List;
-            for (Cell *side : {&l, &r}) {
-                if (side->kind == List)
-                    for (Cell &e : side->elements)
-                        list.elements.push_back(std::move(e));
-                else
-                    list.elements.push_back(std::move(*side));
-            }
+            if (r.kind == List)
+                list.elements = std::move(r.elements);
+            else
+                list.elements.push_back(std::move(r));
+            if (l.kind == List)
+                for (Cell &e : l.elements)
+                    list.elements.push_back(std::move(e));
+            else
+                list.elements.push_back(std::move(l));
             l = std::move(list);
+            r = Cell{};
         } else {
             Step s{Step::Binary};
             s.code = static_cast<std::uint8_t>(binaryCode(links.cells[at].text));
@@ -410,7 +415,7 @@ private:
 
 } // namespace
 
-std::shared_ptr<const Plan> Parser::makePlan(const ZorvicLine &tokens) {
+std::shared_ptr<const Plan> Parser::makePlan(std::span<const Token> tokens) {
     auto plan = std::make_shared<Plan>();
     plan->operatorVersion = operatorVersion_;
     Planner planner(*this, *plan);

@@ -277,16 +277,16 @@ Complex Parser::runPlan(const Plan &plan) {
     return reg[plan.result];
 }
 
-Complex Parser::evaluatePlanned(const ZorvicLine &tokens, PlanSlot &slot) {
+Complex Parser::evaluatePlanned(std::span<const Token> tokens, PlanSlot &slot) {
     if (literal)
-        return evaluateNumber(tokens);
+        return evaluateNumber(ZorvicLine(tokens.begin(), tokens.end()));
     if (!slot.ready || slot.operatorVersion != operatorVersion_) {
         slot.plan = makePlan(tokens);
         slot.ready = true;
         slot.operatorVersion = operatorVersion_;
     }
     if (!slot.plan)
-        return evaluateNumber(tokens);
+        return evaluateNumber(ZorvicLine(tokens.begin(), tokens.end()));
     return runPlan(*slot.plan);
 }
 
