@@ -4,6 +4,9 @@
 
 #include "console_compiler.h"
 
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <iostream>
 #include <unistd.h>
@@ -19,6 +22,45 @@ const char *const kGreeting =
     "Zorvic interactive console: one statement a line, Ctrl+D to end.\n";
 const char *const kRed = "\x1b[91m";
 const char *const kReset = "\x1b[0m";
+const char *const kStopped = "The session ends: a stopped line leaves the engine stopped.\n";
+
+// Ctrl+C: at the prompt it drops the line being typed; while a line runs it stops
+// the engine, as a host's stop request does.
+volatile std::sig_atomic_t interrupted = 0;
+Vesk::ZorvicCompiler *volatile runningEngine = nullptr;
+
+extern "C" void onInterrupt(int) {
+    interrupted = 1;
+    if (Vesk::ZorvicCompiler *engine = runningEngine)
+        engine->requestStop();
+}
+
+// Installs onInterrupt for the life of the object. Without SA_RESTART, so that a read
+// at the prompt returns when Ctrl+C is pressed.
+class InterruptHandler {
+public:
+    InterruptHandler() {
+        struct sigaction action {};
+        action.sa_handler = onInterrupt;
+        sigemptyset(&action.sa_mask);
+        sigaction(SIGINT, &action, &previous_);
+    }
+    ~InterruptHandler() { sigaction(SIGINT, &previous_, nullptr); }
+    InterruptHandler(const InterruptHandler &) = delete;
+    InterruptHandler &operator=(const InterruptHandler &) = delete;
+
+private:
+    struct sigaction previous_ {};
+};
+
+// Marks the engine as running for the interrupt handler while one line runs.
+class RunningEngine {
+public:
+    explicit RunningEngine(Vesk::ZorvicCompiler &engine) { runningEngine = &engine; }
+    ~RunningEngine() { runningEngine = nullptr; }
+    RunningEngine(const RunningEngine &) = delete;
+    RunningEngine &operator=(const RunningEngine &) = delete;
+};
 
 // Lines from a stream; a prompt goes to `prompt` first when one is given (a terminal
 // without line editing).
@@ -43,11 +85,33 @@ private:
 #ifdef ZORVIC_HAVE_LIBEDIT
 constexpr int kHistoryLength = 1000;
 
+// libedit's key reader, but a Ctrl+C ends the line at once (nextLine then drops it).
+int readKey(FILE *) {
+    for (;;) {
+        if (interrupted)
+            return '\n';
+        unsigned char c;
+        ssize_t n = read(STDIN_FILENO, &c, 1);
+        // A Ctrl+D typed ahead, while a line still ran and the terminal was in its
+        // line mode, comes out as a NUL once libedit has switched the mode; it is
+        // still meant as Ctrl+D.
+        if (n == 1)
+            return c == '\0' ? 4 : c;
+        if (n < 0 && errno == EINTR)
+            continue;
+        return EOF;
+    }
+}
+
 // Lines typed at a terminal, with libedit's editing keys and a history that is read
 // from ~/.zorvic_history at the start and written back at the end.
 class EditedLines : public LineSource {
 public:
     EditedLines() {
+        // Signals stay with this program's handler: libedit's would pass Ctrl+C on to
+        // the whole process group.
+        rl_catch_signals = 0;
+        rl_getc_function = readKey;
         using_history();
         stifle_history(kHistoryLength);
         if (const char *home = std::getenv("HOME"); home && *home) {
@@ -65,7 +129,14 @@ public:
     EditedLines &operator=(const EditedLines &) = delete;
 
     std::optional<std::string> nextLine() override {
-        char *text = readline(kPrompt);
+        char *text = nullptr;
+        for (;;) {
+            interrupted = 0;
+            text = readline(kPrompt);
+            if (!interrupted)
+                break;
+            std::free(text);
+        }
         if (!text)
             return std::nullopt;
         std::string line = text;
@@ -89,7 +160,11 @@ private:
 bool runSession(Vesk::ZorvicCompiler &engine, LineSource &source, std::ostream &out,
                 std::ostream &err, bool colour) {
     while (std::optional<std::string> line = source.nextLine()) {
-        Vesk::ZorvicCompiler::StepResult step = engine.enterLine(*line);
+        Vesk::ZorvicCompiler::StepResult step;
+        {
+            RunningEngine running(engine);
+            step = engine.enterLine(*line);
+        }
         out << step.output;
         if (!step.output.empty() && step.output.back() != '\n')
             out << '\n';
@@ -105,6 +180,10 @@ bool runSession(Vesk::ZorvicCompiler &engine, LineSource &source, std::ostream &
         }
         if (step.ended)
             return true;
+        if (engine.engineParser().stopRequested()) {
+            err << kStopped << std::flush;
+            return true;
+        }
     }
     return false;
 }
@@ -119,6 +198,7 @@ bool hasLineEditing() {
 
 int runInteractive(Vesk::Revision revision, bool colour) {
     Vesk::ConsoleCompiler engine(revision);
+    InterruptHandler interruptHandler;
     bool terminal = isatty(STDIN_FILENO) && isatty(STDOUT_FILENO);
     bool ended = false;
     if (terminal)

@@ -36,6 +36,14 @@ struct Session {
     std::string transcript;
 };
 
+// gtest shows a failing case by where it is in the guide.
+void PrintTo(const Example &example, std::ostream *os) {
+    *os << "docs/language.md:" << example.line;
+}
+void PrintTo(const Session &session, std::ostream *os) {
+    *os << "docs/language.md:" << session.line;
+}
+
 struct Guide {
     std::vector<Example> examples;
     std::vector<Session> sessions;

@@ -13,6 +13,7 @@
 #include <pty.h>
 #include <string>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 #include <vector>
 
@@ -232,6 +233,20 @@ protected:
         return true;
     }
 
+    // Reads what is left until the terminal closes, so the console is never blocked
+    // writing.
+    void drain() {
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (std::chrono::steady_clock::now() < deadline) {
+            pollfd p{master_, POLLIN, 0};
+            if (poll(&p, 1, 50) <= 0)
+                continue;
+            char buffer[4096];
+            if (read(master_, buffer, sizeof buffer) <= 0)
+                break;
+        }
+    }
+
     // The console has ended with status 0.
     void ended() {
         int status = waitWithin(pid_, 10);
@@ -240,29 +255,28 @@ protected:
             pid_ = -1;
     }
 
+    // Types once the line editor has the terminal in its key-by-key mode (it prints
+    // the prompt a moment before), as a person typing after the prompt would.
+    void typeAtPrompt(const std::string &keys) {
+        if (hasLineEditing()) {
+            auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+            termios mode{};
+            while (tcgetattr(master_, &mode) == 0 && (mode.c_lflag & ICANON) &&
+                   std::chrono::steady_clock::now() < deadline)
+                usleep(1000);
+        }
+        type(keys);
+    }
+
     void type(const std::string &keys) {
         ASSERT_EQ(write(master_, keys.data(), keys.size()), static_cast<ssize_t>(keys.size()));
     }
 
-    // Ctrl+D at the prompt: the console ends with status 0. A Ctrl+D that comes
-    // while the terminal changes its mode can be lost, so it is typed again every
-    // half second until the terminal closes.
+    // Ctrl+D at the prompt: the console ends with status 0.
     void endSession() {
         ASSERT_TRUE(readUntil("zorvic> ")) << screen_;
-        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        auto again = std::chrono::steady_clock::now();
-        while (std::chrono::steady_clock::now() < deadline) {
-            if (std::chrono::steady_clock::now() >= again) {
-                type("\x04");
-                again += std::chrono::milliseconds(500);
-            }
-            pollfd p{master_, POLLIN, 0};
-            if (poll(&p, 1, 50) <= 0)
-                continue;
-            char buffer[4096];
-            if (read(master_, buffer, sizeof buffer) <= 0)
-                break;
-        }
+        typeAtPrompt("\x04");
+        drain();
         ended();
         close(master_);
         master_ = -1;
@@ -279,14 +293,14 @@ TEST_F(InteractiveTerminal, PromptsShowsValuesAndRedErrors) {
     start();
     ASSERT_TRUE(readUntil("Ctrl+D to end")) << screen_;
     ASSERT_TRUE(readUntil("zorvic> ")) << screen_;
-    type("x = 6*7\r");
+    typeAtPrompt("x = 6*7\r");
     EXPECT_TRUE(readUntil("42\r\n")) << screen_;
     ASSERT_TRUE(readUntil("zorvic> ")) << screen_;
-    type("nothing\r");
+    typeAtPrompt("nothing\r");
     EXPECT_TRUE(readUntil("\x1b[91mLine 2: Error: Variable nothing is undefined.\r\n\x1b[0m"))
         << screen_;
     ASSERT_TRUE(readUntil("zorvic> ")) << screen_;
-    type("x + 1\r");
+    typeAtPrompt("x + 1\r");
     EXPECT_TRUE(readUntil("43\r\n")) << screen_;
     endSession();
 }
@@ -297,14 +311,14 @@ TEST_F(InteractiveTerminal, EditsLinesAndKeepsTheirHistory) {
     start();
     ASSERT_TRUE(readUntil("zorvic> ")) << screen_;
     // Ctrl+A goes to the start of the line: "3 + 4" becomes "print 3 + 4".
-    type("3 + 4\x01print \r");
+    typeAtPrompt("3 + 4\x01print \r");
     EXPECT_TRUE(readUntil("\r\n7\r\n")) << screen_;
     ASSERT_TRUE(readUntil("zorvic> ")) << screen_;
-    type("n = 5\r");
+    typeAtPrompt("n = 5\r");
     EXPECT_TRUE(readUntil("\r\n5\r\n")) << screen_;
     ASSERT_TRUE(readUntil("zorvic> ")) << screen_;
     // Ctrl+P brings back the line before; Ctrl+E goes to its end.
-    type("\x10\x05 + 1\r");
+    typeAtPrompt("\x10\x05 + 1\r");
     EXPECT_TRUE(readUntil("\r\n6\r\n")) << screen_;
     endSession();
 
@@ -321,7 +335,7 @@ TEST_F(InteractiveTerminal, EditsLinesAndKeepsTheirHistory) {
     seen_ = 0;
     start();
     ASSERT_TRUE(readUntil("zorvic> ")) << screen_;
-    type("\x10\r");
+    typeAtPrompt("\x10\r");
     EXPECT_TRUE(readUntil("\r\n6\r\n")) << screen_;
     endSession();
 }
@@ -330,13 +344,13 @@ TEST_F(InteractiveTerminal, EditsLinesAndKeepsTheirHistory) {
 TEST_F(InteractiveTerminal, CtrlCStopsARunningLine) {
     start();
     ASSERT_TRUE(readUntil("zorvic> ")) << screen_;
-    type("label \"loop\"\r");
+    typeAtPrompt("label \"loop\"\r");
     ASSERT_TRUE(readUntil("zorvic> ")) << screen_;
     // A Ctrl+C that comes while Enter is still being handled drops the line instead,
     // so the line is typed again until a Ctrl+C stops it running.
     bool stopped = false;
     for (int tries = 0; tries < 20 && !stopped; ++tries) {
-        type("goto \"loop\"\r");
+        typeAtPrompt("goto \"loop\"\r");
         ASSERT_TRUE(readUntil("goto \"loop\"\r\n")) << screen_;
         usleep(50000);
         type("\x03");
@@ -347,17 +361,38 @@ TEST_F(InteractiveTerminal, CtrlCStopsARunningLine) {
     ended();
 }
 
+// A Ctrl+D typed while a line still runs ends the session once the line is done.
+TEST_F(InteractiveTerminal, CtrlDTypedAheadEndsTheSession) {
+    start();
+    for (const char *line : {"n = 0\r", "label \"l\"\r", "n += 1\r", "if n < 100000\r"}) {
+        ASSERT_TRUE(readUntil("zorvic> ")) << screen_;
+        typeAtPrompt(line);
+    }
+    ASSERT_TRUE(readUntil("zorvic> ")) << screen_;
+    typeAtPrompt("goto \"l\"\r");
+    // The loop runs for a while with the terminal back in its line mode.
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    termios mode{};
+    while (tcgetattr(master_, &mode) == 0 && !(mode.c_lflag & ICANON) &&
+           std::chrono::steady_clock::now() < deadline)
+        usleep(1000);
+    type("n\r\x04");
+    EXPECT_TRUE(readUntil("\r\n100000\r\n")) << screen_;
+    drain();
+    ended();
+}
+
 // Ctrl+C at the prompt drops the line being typed and asks for the next one.
 TEST_F(InteractiveTerminal, CtrlCDropsTheTypedLine) {
     if (!hasLineEditing())
         GTEST_SKIP() << "built without libedit";
     start();
     ASSERT_TRUE(readUntil("zorvic> ")) << screen_;
-    type("q = 1");
+    typeAtPrompt("q = 1");
     ASSERT_TRUE(readUntil("q = 1")) << screen_;
     type("\x03");
     ASSERT_TRUE(readUntil("zorvic> ")) << screen_;
-    type("q\r");
+    typeAtPrompt("q\r");
     EXPECT_TRUE(readUntil("Line 1: Error: Variable q is undefined.")) << screen_;
     endSession();
 }
