@@ -50,9 +50,7 @@ void ZorvicCompiler::reportError(const std::string &message) {
     errors += "Line " + std::to_string(currentLine) + ": " + message;
 }
 
-void ZorvicCompiler::takeParserErrors() {
-    if (!parser->errorPending)
-        return;
+void ZorvicCompiler::moveParserErrors() {
     reportError(parser->pendingErrors);
     parser->errorPending = false;
     parser->pendingErrors.clear();

@@ -75,7 +75,10 @@ public:
     Complex execute(ZorvicFile lines);
 
     void reportError(const std::string &message);
-    void takeParserErrors();
+    void takeParserErrors() {
+        if (parser->errorPending)
+            moveParserErrors();
+    }
     void registerKeyword(const std::string &word);
 
     Parser &engineParser() { return *parser; }
@@ -102,6 +105,7 @@ private:
     };
     Complex runLines(Run &run);
     void initialise();
+    void moveParserErrors();
     void loadLines(std::istream &stream, ZorvicFile &result, bool mainProgram, int depth);
 
     Revision revision_;

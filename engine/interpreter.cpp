@@ -198,6 +198,7 @@ struct ZorvicCompiler::Run {
         lines = engine.loadText(engine.programText);
         position = static_cast<std::size_t>(engine.currentLine) - 1;
         caches.clear();
+        caches.resize(lines.size());
         labelsReady = false;
     }
 
@@ -296,9 +297,8 @@ struct ZorvicCompiler::Run {
         return value;
     }
 
+    // One cache per line; kept in step with `lines` wherever lines change.
     void planned() {
-        if (caches.size() < lines.size())
-            caches.resize(lines.size());
         LineCache &c = caches[position];
         const ZorvicLine &tokens = lines[position];
         if (c.kind == LineCache::Unknown)
@@ -479,6 +479,7 @@ void ZorvicCompiler::RunDeleter::operator()(Run *run) const { delete run; }
 
 Complex ZorvicCompiler::execute(ZorvicFile program) {
     Run run{*this, *parser, std::move(program)};
+    run.caches.resize(run.lines.size());
     return runLines(run);
 }
 
@@ -533,6 +534,7 @@ ZorvicCompiler::StepResult ZorvicCompiler::enterLine(const std::string &text) {
     std::istringstream source(text);
     loadLines(source, run.lines, false, 0);
     run.labelsReady = false; // a new label may have come in
+    run.caches.resize(run.lines.size());
     while (run.position == first && first < run.lines.size() && run.skipEntered(first))
         run.position = ++first;
     run.expressionAt = 0;

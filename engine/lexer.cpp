@@ -177,13 +177,19 @@ std::string Parser::tokenText(const Token &token) const {
     switch (token.kind) {
     case Operator:
         return token.text;
-    case Number:
-        return "(" + valueText(token.value) + ")";
+    case Number: {
+        std::string text = "(";
+        text += valueText(token.value);
+        return text += ")";
+    }
     case Variable:
     case FunctionName:
         return token.name;
-    case String:
-        return "\"" + token.name + "\"";
+    case String: {
+        std::string text = "\"";
+        text += token.name;
+        return text += "\"";
+    }
     case List: {
         std::string text = "{";
         for (std::size_t k = 0; k < token.elements.size(); ++k) {

@@ -57,6 +57,10 @@ struct Step {
         Apply,          // code: elementary + 1 or 0, x: name text, y: argument, extra: function
         CallList,       // x: name text, y: list operand, dest
         Convert,        // x: operand, dest: its numeric value
+        // Binary with both operands numbers or named variables, and a built-in
+        // operator (Arithmetic) or assignment to a named variable (Assignment).
+        Arithmetic,
+        Assignment,
     };
     Op op;
     std::uint8_t code = 0;
@@ -75,6 +79,8 @@ struct Plan {
     std::vector<const Function *> functions;
     std::vector<Complex> registers; // initial values: the literals, zero for results
     std::uint32_t result = 0;       // register with the value of the whole expression
+    // The outermost evaluation's Enter and Leave are not steps: running the plan
+    // enters and leaves it.
     std::uint64_t operatorVersion = 0;
 };
 

@@ -397,6 +397,15 @@ private:
         } else {
             Step s{Step::Binary};
             s.code = static_cast<std::uint8_t>(binaryCode(links.cells[at].text));
+            auto simple = [](const Cell &c) {
+                return c.kind == Number || (c.kind == Variable && !c.element);
+            };
+            auto code = static_cast<BinaryCode>(s.code);
+            if (simple(r) && code <= BinaryCode::PowAssign && l.kind == Variable && !l.element)
+                s.op = Step::Assignment;
+            else if (simple(l) && simple(r) && code > BinaryCode::PowAssign &&
+                     code != BinaryCode::Other)
+                s.op = Step::Arithmetic;
             s.x = operandOf(l);
             s.y = operandOf(r);
             s.extra = text(links.cells[at].text);
@@ -426,6 +435,15 @@ std::shared_ptr<const Plan> Parser::makePlan(std::span<const Token> tokens) {
     plan->result = planner.evaluateNumber(std::move(cells));
     if (planner.declined)
         return nullptr;
+    // The outermost Enter is the first step and its Leave the last Leave.
+    auto &steps = plan->steps;
+    steps.erase(steps.begin());
+    for (auto s = steps.end(); s != steps.begin();) {
+        if ((--s)->op == Step::Leave) {
+            steps.erase(s);
+            break;
+        }
+    }
     return plan;
 }
 

@@ -64,8 +64,12 @@ struct Parser::PlanRun {
     }
 
     VariableStore::Slot slotOf(const Operand &o, bool make) const {
-        if (o.kind == Operand::Variable)
+        if (o.kind == Operand::Variable) [[likely]]
             return o.a;
+        return elementSlot(o, make);
+    }
+
+    [[gnu::noinline]] VariableStore::Slot elementSlot(const Operand &o, bool make) const {
         std::string name = elementName(plan.elements[o.a]);
         return make ? parser.variables.slot(name) : parser.variables.find(name);
     }
@@ -80,8 +84,12 @@ struct Parser::PlanRun {
         if (o.kind == Operand::Number)
             return reg[o.a];
         VariableStore::Slot s = slotOf(o, false);
-        if (s != VariableStore::kNone && parser.variables.defined(s))
+        if (s != VariableStore::kNone && parser.variables.defined(s)) [[likely]]
             return parser.variables.value(s);
+        return undefined(o);
+    }
+
+    [[gnu::noinline, gnu::cold]] Complex undefined(const Operand &o) const {
         parser.error({"Error: Variable ", nameOf(o), " is undefined.\n"});
         return {0, 0};
     }
@@ -132,6 +140,30 @@ struct Parser::PlanRun {
             return unary(code, z);
         parser.error({"Error: Unknown unary operator: ", plan.texts[s.extra], "\n"});
         return {0, 0};
+    }
+
+    // Operands known to be numbers or named variables.
+    Complex simpleValue(const Operand &o) const {
+        if (o.kind == Operand::Number)
+            return reg[o.a];
+        if (parser.variables.defined(o.a)) [[likely]]
+            return parser.variables.value(o.a);
+        return undefined(o);
+    }
+
+    Complex arithmeticStep(const Step &s) const {
+        Complex r = simpleValue(plan.operands[s.y]);
+        Complex l = simpleValue(plan.operands[s.x]);
+        return combine(static_cast<BinaryCode>(s.code), l, r);
+    }
+
+    Complex assignmentStep(const Step &s) const {
+        const Operand &l = plan.operands[s.x];
+        Complex r = simpleValue(plan.operands[s.y]);
+        auto code = static_cast<BinaryCode>(s.code);
+        Complex v = code == BinaryCode::Assign ? r : combine(code, simpleValue(l), r);
+        parser.variables.set(l.a, v);
+        return v;
     }
 
     Complex binaryStep(const Step &s) const {
@@ -228,30 +260,44 @@ Complex Parser::runPlan(const Plan &plan) {
     // Small plans keep their registers on the stack; recursion through function
     // bodies goes through here, so the frame stays small.
     constexpr std::size_t kInline = 12;
-    Complex local[kInline];
+    // Raw storage, not an array of complex values, so that it is not zeroed first:
+    // the plan's initial values are copied in.
+    alignas(Complex) unsigned char local[kInline * sizeof(Complex)];
     std::vector<Complex> heap;
-    Complex *reg = local;
+    Complex *reg = reinterpret_cast<Complex *>(local);
     const std::size_t n = plan.registers.size();
     if (n > kInline) {
         heap = plan.registers;
         reg = heap.data();
     } else {
-        std::copy(plan.registers.begin(), plan.registers.end(), local);
+        const Complex *from = plan.registers.data();
+        for (std::size_t k = 0; k < n; ++k)
+            reg[k] = from[k];
     }
     PlanRun run{*this, plan, reg};
     int open = 0; // nested evaluations entered and not yet left
+    auto enter = [&] {
+        ++depth_;
+        ++open;
+        if (!unwinding_ && (stopRequested() || budgetUsedUp_)) [[unlikely]]
+            unwinding_ = true;
+        else if (!unwinding_ && depth_ > kMaxNesting) [[unlikely]] {
+            error("Error: Expression nesting too deep\n");
+            unwinding_ = true;
+        }
+    };
+    enter();
+    if (unwinding_) {
+        depth_ -= open;
+        if (depth_ == 0)
+            unwinding_ = false;
+        return {0, 0};
+    }
     for (const Step &s : plan.steps) {
         switch (s.op) {
-        case Step::Enter:
-            ++depth_;
-            ++open;
-            if (!unwinding_ && (stopRequested() || budgetUsedUp_))
-                unwinding_ = true;
-            else if (!unwinding_ && depth_ > kMaxNesting) {
-                error("Error: Expression nesting too deep\n");
-                unwinding_ = true;
-            }
-            break;
+        case Step::Arithmetic: reg[s.dest] = run.arithmeticStep(s); break;
+        case Step::Assignment: reg[s.dest] = run.assignmentStep(s); break;
+        case Step::Enter: enter(); break;
         case Step::Leave:
             --open;
             if (--depth_ == 0)
@@ -274,6 +320,8 @@ Complex Parser::runPlan(const Plan &plan) {
             return {0, 0};
         }
     }
+    if (--depth_ == 0)
+        unwinding_ = false;
     return reg[plan.result];
 }
 

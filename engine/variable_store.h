@@ -17,10 +17,9 @@ public:
 
     // The slot of a name, made (undefined) on first mention.
     Slot slot(const std::string &name) {
-        auto [it, added] = index_.try_emplace(name, static_cast<Slot>(values_.size()));
+        auto [it, added] = index_.try_emplace(name, static_cast<Slot>(cells_.size()));
         if (added) {
-            values_.emplace_back();
-            defined_.push_back(false);
+            cells_.emplace_back();
             names_.push_back(name);
         }
         return it->second;
@@ -32,19 +31,19 @@ public:
         return it == index_.end() ? kNone : it->second;
     }
 
-    bool defined(Slot s) const { return defined_[s]; }
-    Complex value(Slot s) const { return values_[s]; }
-    void set(Slot s, Complex v) {
-        values_[s] = v;
-        defined_[s] = true;
-    }
-    void remove(Slot s) { defined_[s] = false; }
+    bool defined(Slot s) const { return cells_[s].defined; }
+    Complex value(Slot s) const { return cells_[s].value; }
+    void set(Slot s, Complex v) { cells_[s] = {v, true}; }
+    void remove(Slot s) { cells_[s].defined = false; }
     const std::string &name(Slot s) const { return names_[s]; }
 
 private:
     std::unordered_map<std::string, Slot> index_;
-    std::vector<Complex> values_;
-    std::vector<bool> defined_;
+    struct Cell {
+        Complex value;
+        bool defined = false;
+    };
+    std::vector<Cell> cells_;
     std::vector<std::string> names_;
 };
 
