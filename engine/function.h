@@ -40,6 +40,7 @@ struct Function {
     unsigned minParams = 0;
     unsigned maxParams = 0;
     mutable PlanSlot planSlot; // of the body
+    mutable std::uint32_t parameterSlot = ~std::uint32_t(0); // in the variable store
 };
 
 } // namespace Vesk

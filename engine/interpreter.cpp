@@ -221,12 +221,15 @@ struct ZorvicCompiler::Run {
         PlanSlot slot;
         std::vector<PrintItem> items;
         std::string label;
-        std::size_t target = 0; // until: where the search for its repeat stops
+        std::size_t target = 0; // until: where the search for its repeat stops;
+                                // goto, call: the label line
+        std::uint64_t labelsSeen = 0; // goto, call: `labelsVersion` when target was found
     };
 
     std::vector<LineCache> caches;
     std::unordered_map<std::string, std::size_t> labels; // the last label of each name
     bool labelsReady = false;
+    std::uint64_t labelsVersion = 1; // grows whenever `labels` is rebuilt
 
     void analyse(LineCache &c, const ZorvicLine &tokens, std::size_t at) {
         c.kind = LineCache::Plain;
@@ -286,6 +289,7 @@ struct ZorvicCompiler::Run {
                     labels[l[1].name] = at;
             }
             labelsReady = true;
+            ++labelsVersion;
         }
         auto it = labels.find(name);
         return it == labels.end() ? lines.size() : it->second;
@@ -336,7 +340,11 @@ struct ZorvicCompiler::Run {
             return;
         case LineCache::Goto:
         case LineCache::Call:
-            return jumpTo(labelLine(c.label), c.kind == LineCache::Call);
+            if (!labelsReady || c.labelsSeen != labelsVersion) {
+                c.target = labelLine(c.label);
+                c.labelsSeen = labelsVersion;
+            }
+            return jumpTo(c.target, c.kind == LineCache::Call);
         case LineCache::Return:
             if (engine.callStack.empty())
                 return exitNow();

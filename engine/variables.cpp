@@ -48,7 +48,9 @@ void Parser::defineFunctionText(const std::string &name, const std::string &para
 Complex Parser::callExpressionFunction(const Function &function, Complex argument) {
     if (!spendIteration())
         return {0, 0};
-    VariableStore::Slot p = variables.slot(function.parameter);
+    if (function.parameterSlot == VariableStore::kNone)
+        function.parameterSlot = variables.slot(function.parameter);
+    VariableStore::Slot p = function.parameterSlot;
     bool existed = variables.defined(p);
     Complex saved = variables.value(p);
     variables.set(p, argument);
