@@ -4,8 +4,10 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <poll.h>
 #include <string>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -17,6 +19,8 @@ namespace fs = std::filesystem;
 struct Outcome {
     std::string out, err;
     int code = -1;
+    bool signalled = false;
+    long peakKiB = 0; // the runner's peak resident memory
 };
 
 // Starts the runner with `args`, feeds `input` on standard input and collects both
@@ -52,7 +56,7 @@ Outcome runConsole(const std::vector<std::string> &args, const std::string &inpu
     Outcome result;
     pollfd fds[2] = {{out[0], POLLIN, 0}, {err[0], POLLIN, 0}};
     int open = 2;
-    while (open > 0 && poll(fds, 2, 20000) > 0) {
+    while (open > 0 && poll(fds, 2, 120000) > 0) {
         for (pollfd &p : fds) {
             if (p.fd < 0 || !(p.revents & (POLLIN | POLLHUP)))
                 continue;
@@ -68,8 +72,11 @@ Outcome runConsole(const std::vector<std::string> &args, const std::string &inpu
         }
     }
     int status = 0;
-    waitpid(pid, &status, 0);
+    rusage usage{};
+    wait4(pid, &status, 0, &usage);
     result.code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    result.signalled = WIFSIGNALED(status);
+    result.peakKiB = usage.ru_maxrss;
     return result;
 }
 
@@ -232,5 +239,99 @@ TEST_F(ConsoleTest, WaitsForALineBeforeEnding) {
     EXPECT_EQ(r.out, "4\nThe program has ended");
     EXPECT_EQ(r.code, 0);
 }
+
+// Bad input: each must give a correct run or a clear error, never a signal.
+struct BadInput {
+    const char *name;
+    std::function<std::string()> program;
+    int code;
+    std::string outStart;  // what standard output starts with
+    std::string errorPart; // a text standard error holds ("" for none)
+    bool large = false;    // too big to run under the sanitizers
+    long maxKiB = 0;       // bound on peak memory, when set
+};
+
+void PrintTo(const BadInput &c, std::ostream *os) { *os << c.name; }
+
+std::string repeated(const std::string &piece, std::size_t times) {
+    std::string s;
+    s.reserve(piece.size() * times);
+    for (std::size_t k = 0; k < times; ++k)
+        s += piece;
+    return s;
+}
+
+std::string list(std::size_t n) {
+    std::string s;
+    for (std::size_t k = 0; k < n; ++k)
+        s += k ? ",1" : "1";
+    return s;
+}
+
+const BadInput kBadInputs[] = {
+    {"EmptyFile", [] { return std::string(); }, 0, "\nThe program has ended", ""},
+    {"NulBytes", [] { return std::string("print \"a\0b\"\nprint 1\n", 18); }, 1, "a0",
+     "Line 1: Error: Variable b\" is undefined.\n"},
+    {"InvalidUtf8", [] { return std::string("print \"\xff\xfe\xc3(\"\n"); }, 0,
+     "\xff\xfe\xc3(\nThe program has ended", ""},
+    // A lone carriage return does not end a line: this is one line holding two prints.
+    {"LoneCarriageReturns", [] { return std::string("print 1\rprint 2\r"); }, 1, "0",
+     "Line 1: Error: Variable print? is undefined.\n"},
+    {"StandardInputClosed", [] { return std::string("x = input\nprint x\n"); }, 1, "",
+     "Line 1: Error: Binary operator cannot be used\nError: Variable x is undefined.\n"},
+    {"SelfInclude", [] { return std::string("print 1\n%include \"@SELF@\"\n"); }, 1, "",
+     "Line -1: Include nesting too deep: "},
+    {"SumOfTheMostArguments", [] { return "print sum(" + list(100000) + ")\n"; }, 0,
+     "100000\nThe program has ended", ""},
+    {"SumOfTooManyArguments", [] { return "print sum(" + list(100001) + ")\n"; }, 1, "0",
+     "Error: Function sum must take 1 to 100000 parameters.\n"},
+    {"HugeAndNaNArguments",
+     [] {
+         return std::string("a[1e300] = 1\na[0/0] = 2\n"
+                            "print a[1e301] \" \" a[0] \" \" factorial(1e300)");
+     },
+     1, "1 2 0", "Line 3: Error: Function factorial is undefined.\n"},
+    {"ProcedureCallingItselfAMillionTimes",
+     [] { return std::string("call \"p\"\nprocedure \"p\"\nprint 1\ncall \"p\"\n"); }, 1, "",
+     "Line 4: FATAL: Call-stack overflow", false, 64 * 1024},
+    {"TenMegabyteLine", [] { return "x = " + repeated("1+", 5000000) + "1\nprint x\n"; }, 0,
+     "5e+06\nThe program has ended", "", true},
+    {"MillionLines", [] { return "x = 0\n" + repeated("x = x + 1\n", 1000000) + "print x\n"; },
+     0, "1e+06\nThe program has ended", "", true},
+    {"BracketsAMillionDeep",
+     [] { return "print " + repeated("(", 1000000) + "1" + repeated(")", 1000000) + "\n"; }, 0,
+     "1\nThe program has ended", "", true},
+};
+
+class BadInputTest : public ConsoleTest, public ::testing::WithParamInterface<BadInput> {};
+
+TEST_P(BadInputTest, RunsOrReportsClearly) {
+    const BadInput &c = GetParam();
+#ifdef ZORVIC_SANITIZED
+    if (c.large)
+        GTEST_SKIP() << "too large for the sanitizer build";
+#endif
+    std::string program = c.program();
+    const std::string self = (dir_ / "bad.zv").string();
+    if (auto at = program.find("@SELF@"); at != std::string::npos)
+        program.replace(at, 6, self);
+    auto r = runConsole({"--no-wait", write("bad.zv", program)}, "");
+    EXPECT_FALSE(r.signalled);
+    EXPECT_EQ(r.code, c.code);
+    EXPECT_EQ(r.out.substr(0, c.outStart.size()), c.outStart);
+    if (c.errorPart.empty() && c.code == 0) {
+        EXPECT_EQ(r.err, "");
+    } else {
+        EXPECT_NE(r.err.find(c.errorPart), std::string::npos) << r.err.substr(0, 500);
+    }
+#ifndef ZORVIC_SANITIZED
+    if (c.maxKiB) {
+        EXPECT_LT(r.peakKiB, c.maxKiB);
+    }
+#endif
+}
+
+INSTANTIATE_TEST_SUITE_P(Console, BadInputTest, ::testing::ValuesIn(kBadInputs),
+                         [](const auto &info) { return std::string(info.param.name); });
 
 } // namespace

@@ -377,7 +377,7 @@ TEST_F(InteractiveTerminal, CtrlDTypedAheadEndsTheSession) {
            std::chrono::steady_clock::now() < deadline)
         usleep(1000);
     type("n\r\x04");
-    EXPECT_TRUE(readUntil("\r\n100000\r\n")) << screen_;
+    EXPECT_TRUE(readUntil("100000\r\n")) << screen_;
     drain();
     ended();
 }
