@@ -96,7 +96,10 @@ ZorvicLine Parser::tokenize(const std::string &source) const {
     auto isOperatorChar = [this](char c) { return operatorChar_[static_cast<unsigned char>(c)]; };
     auto isOperator = [this](const std::string &s) { return precedenceOf(s) != 0; };
 
-    ZorvicLine list;
+    // Tokens are gathered in a list kept from call to call, then copied out at
+    // their final size, so that a line's tokens are not moved as the list grows.
+    ZorvicLine &list = scratch_;
+    list.clear();
     std::size_t pos = 0;
     const std::size_t n = text.size();
 
@@ -170,7 +173,10 @@ ZorvicLine Parser::tokenize(const std::string &source) const {
         }
         list.push_back(identifierToken(identifier));
     }
-    return list;
+    ZorvicLine result(std::make_move_iterator(list.begin()), std::make_move_iterator(list.end()));
+    if (list.capacity() > 4096)
+        ZorvicLine().swap(list); // do not hold on to the room of a huge line
+    return result;
 }
 
 std::string Parser::tokenText(const Token &token) const {

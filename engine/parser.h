@@ -6,13 +6,21 @@
 #include "variable_store.h"
 
 #include <atomic>
+#include <functional>
 #include <map>
+#include <unordered_map>
 #include <span>
 #include <initializer_list>
 #include <string>
 #include <string_view>
 
 namespace Vesk {
+
+// Lets the tables be searched with a string_view, without making a string.
+struct StringHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+};
 
 class Parser {
 public:
@@ -102,9 +110,11 @@ public:
 
     bool errorPending = false;
     std::string pendingErrors;
-    std::map<std::string, int, std::less<>> operatorTable;
+    // Hashed rather than ordered: nothing depends on their order, and plans keep
+    // pointers to function records, which stay valid as the tables grow.
+    std::unordered_map<std::string, int, StringHash, std::equal_to<>> operatorTable;
     VariableStore variables;
-    std::map<std::string, Function> functionTable;
+    std::unordered_map<std::string, Function, StringHash, std::equal_to<>> functionTable;
 
 private:
     friend class NestingGuard;
@@ -130,6 +140,7 @@ private:
     // Which single characters are operators, for the lexer; rebuilt when the table changes.
     mutable std::uint64_t charTableVersion_ = ~std::uint64_t(0);
     mutable bool operatorChar_[256] = {};
+    mutable ZorvicLine scratch_;
     std::uint64_t iterationBudget_ = 0, iterationsUsed_ = 0;
     bool budgetUsedUp_ = false;
     [[gnu::noinline, gnu::cold]] void budgetExhausted();
