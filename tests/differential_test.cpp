@@ -1,0 +1,157 @@
+// Generated programs run through the planned and the plain evaluation, under both
+// revisions: output and errors must agree byte for byte.
+#include "compiler.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <pthread.h>
+#include <random>
+#include <sstream>
+
+namespace {
+
+using Vesk::Revision;
+using Vesk::ZorvicCompiler;
+
+// Programs from a small grammar of the language, with a share of token soup so that
+// the error paths are exercised too.
+class ProgramGenerator {
+public:
+    explicit ProgramGenerator(unsigned seed) : random_(seed) {}
+
+    std::string program() {
+        std::string text;
+        int lines = pick(1, 14);
+        for (int k = 0; k < lines; ++k)
+            text += line() + "\n";
+        return text;
+    }
+
+private:
+    int pick(int low, int high) { return std::uniform_int_distribution<int>(low, high)(random_); }
+    template <typename T> const T &oneOf(const std::vector<T> &v) {
+        return v[static_cast<std::size_t>(pick(0, static_cast<int>(v.size()) - 1))];
+    }
+
+    std::string atom() {
+        static const std::vector<std::string> atoms = {
+            "1",  "2",   "0",   "3.5", "1e3", "2i", "i",  "p",   "e",   "x",      "y",
+            "k",  "abc", "o1",  "a[1]", "a[k]", "\"s\"", "sum", "f",  "(x)", "(1, 2)", "nope",
+            ".",  "2e",  "a[2+i]", "b[0/0]", "zz", "xy"};
+        return oneOf(atoms);
+    }
+
+    std::string expression(int depth = 0) {
+        static const std::vector<std::string> binary = {
+            "+", "-", "*", "/", "^", "<", ">", "==", "!=", "<=", ">=", "&", "|", "%", "%%",
+            ",", "=", "+=", "-=", "*=", "/=", "^=", "<>", "&&", "||"};
+        static const std::vector<std::string> unary = {"-", "+", "~", "\\", "!"};
+        static const std::vector<std::string> functions = {
+            "sin", "cos", "tan", "asin", "acos", "atan", "sinh", "cosh", "tanh", "log",
+            "log10", "sum", "prod", "logn", "factorial", "over", "binompdf", "binomcdf",
+            "strlen", "derive", "solve", "test", "f", "g"};
+        int choice = depth > 3 ? 0 : pick(0, 9);
+        switch (choice) {
+        case 0: case 1: case 2: return atom();
+        case 3: return expression(depth + 1) + " " + oneOf(binary) + " " + expression(depth + 1);
+        case 4: return oneOf(unary) + expression(depth + 1);
+        case 5: return "(" + expression(depth + 1) + ")";
+        case 6: return oneOf(functions) + "(" + expression(depth + 1) + ")";
+        case 7:
+            return oneOf(functions) + "(" + expression(depth + 1) + ", " + expression(depth + 1) +
+                   ")";
+        case 8: return "\"test\", " + expression(depth + 1);
+        default: return expression(depth + 1) + oneOf(binary) + expression(depth + 1);
+        }
+    }
+
+    std::string soup() {
+        static const std::vector<std::string> pieces = {
+            "(", ")", "[", "]", ",", "-", "+", "=", "x", "1", "\"q\"", "sin", "print", "if",
+            "%", "//", "i", "#", "_", ";", "{", "a", "\\", "!", "^"};
+        std::string s;
+        for (int k = pick(1, 8); k > 0; --k)
+            s += oneOf(pieces) + (pick(0, 1) ? " " : "");
+        return s;
+    }
+
+    std::string line() {
+        switch (pick(0, 19)) {
+        case 0: case 1: case 2: return "x = " + expression();
+        case 3: return "y = " + expression();
+        case 4: return "a[" + expression() + "] = " + expression();
+        case 5: return "print " + expression() + " \" \" " + expression();
+        case 6: return "print \"v\" " + expression() + " \"\\n\"";
+        case 7: return "if " + expression();
+        case 8: return pick(0, 1) ? "begin" : "end";
+        case 9: return "k = 0\nrepeat\nk += 1\nuntil k > " + std::to_string(pick(0, 4));
+        case 10: return "function \"f\" " + expression();
+        case 11: return "function \"g\" \"t\" " + expression() + " + t";
+        case 12: return "operator " + std::to_string(pick(7, 16)) + " \"<>\" " + expression();
+        case 13: return "call \"p\"";
+        case 14: return "procedure \"p\"\nprint \"in p\"\nreturn";
+        case 15: return "goto \"l" + std::to_string(pick(0, 1)) + "\"";
+        case 16: return "label \"l" + std::to_string(pick(0, 1)) + "\"";
+        case 17: return "input";
+        case 18: return soup();
+        default: return expression();
+        }
+    }
+
+    std::mt19937 random_;
+};
+
+struct Outcome {
+    std::string output, errors;
+};
+
+Outcome run(const std::string &program, Revision revision, bool plain) {
+    ZorvicCompiler engine(revision);
+    engine.setLimits({500, 500});
+    engine.setPlainEvaluation(plain);
+    std::istringstream source(program), keyboard("1 + 2\nsin\n");
+    std::ostringstream screen;
+    engine.setConsole(&keyboard, &screen);
+    engine.run(source);
+    return {screen.str() + engine.outputText(), engine.errorText()};
+}
+
+void onLargeStack(const std::function<void()> &job) {
+    pthread_attr_t attributes;
+    pthread_attr_init(&attributes);
+    pthread_attr_setstacksize(&attributes, 512u << 20);
+    pthread_t thread;
+    auto start = [](void *arg) -> void * {
+        (*static_cast<const std::function<void()> *>(arg))();
+        return nullptr;
+    };
+    if (pthread_create(&thread, &attributes, start, const_cast<std::function<void()> *>(&job)))
+        job();
+    else
+        pthread_join(thread, nullptr);
+    pthread_attr_destroy(&attributes);
+}
+
+TEST(Differential, GeneratedProgramsAgreeWithThePlainEvaluation) {
+    onLargeStack([] {
+        ProgramGenerator generator(20261222);
+        int failures = 0;
+        for (int n = 0; n < 10000 && failures < 5; ++n) {
+            std::string program = generator.program();
+            for (Revision revision : {Revision::Current, Revision::Earlier}) {
+                Outcome planned = run(program, revision, false);
+                Outcome plain = run(program, revision, true);
+                if (planned.output != plain.output || planned.errors != plain.errors) {
+                    ++failures;
+                    ADD_FAILURE() << "program:\n" << program << "\nplanned output: "
+                                  << planned.output << "\nplain output:   " << plain.output
+                                  << "\nplanned errors: " << planned.errors
+                                  << "\nplain errors:   " << plain.errors;
+                }
+            }
+        }
+    });
+}
+
+} // namespace
