@@ -64,7 +64,11 @@ set(CPACK_PACKAGE_DESCRIPTION
 functions and operators, loops, procedures and a library of elementary functions,
 sums, products, binomial probabilities, a numerical derivative and a Newton solver.
 ConsoleZorvic runs a program file or reads one line by line in an interactive
-console; ZorvicGUI, when built, is a desktop editor that colours and runs them.")
+console.")
+if(TARGET ZorvicGUI)
+    string(APPEND CPACK_PACKAGE_DESCRIPTION
+        " ZorvicGUI is a desktop editor that colours Zorvic programs and runs them.")
+endif()
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
