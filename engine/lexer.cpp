@@ -26,6 +26,53 @@ bool followsValue(const ZorvicLine &list) {
     return !list.empty() && (list.back().kind == Number || list.back().kind == Variable);
 }
 
+// Numbers of at most 15 digits and a small exponent convert exactly: the digits make
+// an integer below 2^53 and one multiplication or division by an exact power of ten
+// rounds correctly, as strtod would. Anything else is left to strtod.
+bool exactShortNumber(const std::string &text, std::size_t from, std::size_t to, double &value) {
+    static const double kPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                     1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                     1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+    long long mantissa = 0;
+    int digits = 0, scale = 0;
+    std::size_t i = from;
+    for (; i < to && isDigit(text[i]); ++i) {
+        if (mantissa == 0 && text[i] == '0')
+            continue; // leading zeros add nothing
+        mantissa = mantissa * 10 + (text[i] - '0');
+        if (++digits > 15)
+            return false;
+    }
+    if (i < to && text[i] == '.') {
+        for (++i; i < to && isDigit(text[i]); ++i) {
+            --scale;
+            if (mantissa == 0 && text[i] == '0')
+                continue;
+            mantissa = mantissa * 10 + (text[i] - '0');
+            if (++digits > 15)
+                return false;
+        }
+    }
+    if (i < to) { // exponent
+        ++i;
+        bool negative = text[i] == '-';
+        if (text[i] == '+' || text[i] == '-')
+            ++i;
+        int exponent = 0;
+        for (; i < to; ++i) {
+            exponent = exponent * 10 + (text[i] - '0');
+            if (exponent > 400)
+                return false;
+        }
+        scale += negative ? -exponent : exponent;
+    }
+    if (scale < -22 || scale > 22)
+        return false;
+    double m = static_cast<double>(mantissa);
+    value = scale < 0 ? m / kPowers[-scale] : m * kPowers[scale];
+    return true;
+}
+
 // Scans a number as a standard stream extraction would: digits, an optional fraction
 // and an optional exponent. An "e" without exponent digits is not taken, so `2e`
 // lexes as 2 times the name e. Returns false when extraction fails: no digits at all,
@@ -55,10 +102,12 @@ bool scanNumber(const std::string &text, std::size_t &pos, double &value) {
             i = j;
         }
     }
+    pos = i;
+    if (exactShortNumber(text, start, i, value))
+        return true;
     std::string number = text.substr(start, i - start);
     errno = 0;
     value = std::strtod(number.c_str(), nullptr);
-    pos = i;
     if (errno == ERANGE && (value == HUGE_VAL || value == -HUGE_VAL)) {
         value = DBL_MAX;
         return false;
