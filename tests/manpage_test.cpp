@@ -1,6 +1,6 @@
-// The manual page of ConsoleZorvic says what `ConsoleZorvic --help` says: it names
-// every option the help lists and every name the help writes in capitals (the
-// operands and the environment).
+// The manual pages say what the program says: the page of ConsoleZorvic names every
+// option `ConsoleZorvic --help` lists and every name the help writes in capitals (the
+// operands and the environment), and both pages carry the version of the programs.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -12,9 +12,9 @@
 
 namespace {
 
-std::string helpText() {
+std::string consoleOutput(const std::string &argument) {
     std::string text;
-    if (FILE *pipe = popen(CONSOLE_ZORVIC " --help", "r")) {
+    if (FILE *pipe = popen((CONSOLE_ZORVIC " " + argument).c_str(), "r")) {
         char buffer[4096];
         while (std::size_t n = std::fread(buffer, 1, sizeof buffer, pipe))
             text.append(buffer, n);
@@ -63,7 +63,7 @@ std::set<std::string> capitalNames(const std::string &help) {
 }
 
 TEST(ManualPage, NamesEveryOptionOfTheHelp) {
-    std::string help = helpText();
+    std::string help = consoleOutput("--help");
     ASSERT_NE(help.find("Usage: ConsoleZorvic"), std::string::npos) << help;
     std::string page = manPageText(std::string(ZORVIC_SOURCE_DIR) + "/docs/man/ConsoleZorvic.1");
     ASSERT_NE(page.find(".TH CONSOLEZORVIC 1"), std::string::npos);
@@ -75,6 +75,21 @@ TEST(ManualPage, NamesEveryOptionOfTheHelp) {
         EXPECT_NE(page.find(option), std::string::npos) << "the manual page lacks " << option;
     for (const std::string &name : capitalNames(help))
         EXPECT_NE(page.find(name), std::string::npos) << "the manual page lacks " << name;
+}
+
+TEST(ManualPage, CarriesTheProgramVersion) {
+    std::smatch version;
+    std::string text = consoleOutput("--version");
+    ASSERT_TRUE(std::regex_search(text, version, std::regex(R"(^ConsoleZorvic (\S+)\n)")))
+        << text;
+    for (const char *page : {"ConsoleZorvic.1", "ZorvicGUI.1"}) {
+        std::string path = std::string(ZORVIC_SOURCE_DIR) + "/docs/man/" + page;
+        std::ifstream file(path);
+        std::string title;
+        std::getline(file, title);
+        EXPECT_NE(title.find("\"Zorvic " + version[1].str() + "\""), std::string::npos)
+            << page << ": " << title;
+    }
 }
 
 } // namespace
