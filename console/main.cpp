@@ -1,5 +1,6 @@
 // ConsoleZorvic: runs one Zorvic program and shows its output and, in red, its errors.
 #include "console_compiler.h"
+#include "interactive.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -23,6 +24,7 @@ const char *const kHelp =
     "  -                  read the program from standard input\n"
     "  (nothing)          ask whether to read the program from the keyboard or a file\n"
     "\n"
+    "  -i, --interactive  run each line as soon as it is entered, with line editing\n"
     "  --no-wait          do not wait for Enter before ending\n"
     "  --color=WHEN       colour the text: always, never or auto (the default: only\n"
     "                     on a terminal, and never when NO_COLOR is set)\n"
@@ -43,6 +45,7 @@ struct Options {
     ColourMode colour = ColourMode::Auto;
     Vesk::Revision revision = Vesk::Revision::Current;
     bool wait = true;
+    bool interactive = false;
     bool fromStdin = false;
     bool haveFile = false;
     std::string fileName;
@@ -106,6 +109,8 @@ int parseArguments(int argc, char **argv, Options &options) {
         } else if (a == "--version") {
             std::cout << kVersion << "\n";
             return 0;
+        } else if (a == "-i" || a == "--interactive") {
+            options.interactive = true;
         } else if (a == "--no-wait") {
             options.wait = false;
         } else if (a.rfind("--color=", 0) == 0) {
@@ -130,6 +135,8 @@ int parseArguments(int argc, char **argv, Options &options) {
             return usageError("unknown option '" + a + "'");
         }
     }
+    if (options.interactive && !words.empty())
+        return usageError("--interactive takes no file");
     if (words.size() == 1 && words[0] == "-") {
         options.fromStdin = true;
     } else if (!words.empty()) {
@@ -172,6 +179,8 @@ int main(int argc, char **argv) {
         return code;
     colourOut = wantColour(options.colour, STDOUT_FILENO);
     colourErr = wantColour(options.colour, STDERR_FILENO);
+    if (options.interactive)
+        return runInteractive(options.revision, colourErr);
 
     Vesk::ConsoleCompiler engine(options.revision);
     std::string fileName = options.fileName;
