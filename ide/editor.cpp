@@ -9,6 +9,7 @@
 
 #include <QAction>
 #include <QCloseEvent>
+#include <QFileInfo>
 #include <QDir>
 #include <QLabel>
 #include <QMenu>
@@ -195,6 +196,21 @@ void TEditorForm::Open1Click()
     }
     fileName_ = chosen;
     modified_ = false;
+}
+
+bool TEditorForm::openFile(const QString &path)
+{
+    const QString full = QFileInfo(path).absoluteFilePath();
+    if (!askToSave())
+        return false;
+    QString reason;
+    if (!CodeEditor->loadFromFile(full, &reason)) {
+        dialogs_.showError(this, QStringLiteral("Cannot open \"%1\": %2").arg(full, reason));
+        return false;
+    }
+    fileName_ = full;
+    modified_ = false;
+    return true;
 }
 
 void TEditorForm::Save1Click() { saveText(); }

@@ -36,6 +36,10 @@ public:
     // The window that F5 fills and shows; created after this one.
     void setOutputForm(TOutputForm *form) { outputForm_ = form; }
 
+    // Opens `path` as Open does once a file is chosen (`ZorvicGUI FILE` at start);
+    // false, after an error box naming the file, when it cannot be read.
+    bool openFile(const QString &path);
+
     // Full path of the file the text belongs to; empty while it has none.
     const QString &fileName() const { return fileName_; }
     // The text changed since it was last loaded, saved or cleared.

@@ -17,5 +17,9 @@ int main(int argc, char *argv[])
     TOutputForm output(&editor);
     editor.setOutputForm(&output);
     editor.show();
+    // ZorvicGUI FILE opens FILE at start, as Open would.
+    const QStringList arguments = QApplication::arguments();
+    if (arguments.size() > 1)
+        editor.openFile(arguments.at(1));
     return app.exec();
 }

@@ -37,6 +37,7 @@ private slots:
     void openAndNewLeaveCleanText();
     void newTextIsUtf8AfterLatin1File();
     void failedOpenKeepsEverything();
+    void fileGivenAtStartIsOpened();
     void saveWithoutFileCancelled();
     void saveWritesTheWholeFileWithoutBackup();
     void failedSaveLeavesTheOldFile();
@@ -321,6 +322,25 @@ void EditorFormTest::failedOpenKeepsEverything()
     QCOMPARE(form_->fileName(), file);
     QVERIFY(form_->isModified());
     QCOMPARE(form_->CodeEditor->text(), QStringLiteral("xprint 1\n"));
+}
+
+void EditorFormTest::fileGivenAtStartIsOpened()
+{
+    const QString file = path(QStringLiteral("start.zv"));
+    writeFile(file, "print 2\n");
+    const QString previous = QDir::currentPath();
+    QDir::setCurrent(dir_->path());
+    const bool opened = form_->openFile(QStringLiteral("start.zv"));
+    QDir::setCurrent(previous);
+    QVERIFY(opened);
+    QCOMPARE(form_->fileName(), QFileInfo(file).absoluteFilePath());
+    QVERIFY(!form_->isModified());
+    QCOMPARE(form_->CodeEditor->text(), QStringLiteral("print 2\n"));
+
+    dialogs_->expectError();
+    QVERIFY(!form_->openFile(path(QStringLiteral("missing.zv"))));
+    QCOMPARE(dialogs_->errorsShown.size(), 1);
+    QCOMPARE(form_->fileName(), QFileInfo(file).absoluteFilePath());
 }
 
 void EditorFormTest::saveWithoutFileCancelled()
