@@ -22,7 +22,6 @@ const char *const kGreeting =
     "Zorvic interactive console: one statement a line, Ctrl+D to end.\n";
 const char *const kRed = "\x1b[91m";
 const char *const kReset = "\x1b[0m";
-const char *const kStopped = "The session ends: a stopped line leaves the engine stopped.\n";
 
 // Ctrl+C: at the prompt it drops the line being typed; while a line runs it stops
 // the engine, as a host's stop request does.
@@ -180,10 +179,6 @@ bool runSession(Vesk::ZorvicCompiler &engine, LineSource &source, std::ostream &
         }
         if (step.ended)
             return true;
-        if (engine.engineParser().stopRequested()) {
-            err << kStopped << std::flush;
-            return true;
-        }
     }
     return false;
 }

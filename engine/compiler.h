@@ -57,7 +57,8 @@ public:
     // of the program, so labels, procedures and definitions behave as in a file; a
     // false `if` on the last line skips the next line to be entered (or the block
     // it begins). Errors are reported in the result and then forgotten, so the
-    // session goes on. The output and errors of the step are moved into the result.
+    // session goes on. A stop request ends the step with a report and is then
+    // forgotten too. The output and errors of the step are moved into the result.
     struct StepResult {
         std::string output;
         std::string errors;

@@ -550,6 +550,11 @@ ZorvicCompiler::StepResult ZorvicCompiler::enterLine(const std::string &text) {
     if (!errorFlag)
         step.value = runLines(run);
     step.ended = run.finished;
+    if (parser->stopRequested()) {
+        if (!errorFlag || errors.find("Error: The run was stopped\n") == std::string::npos)
+            reportError("Error: The run was stopped\n");
+        parser->clearStopRequest();
+    }
     step.isExpression = run.expressionAt == entered && entered > first;
     if (step.isExpression)
         step.value = run.lastValue;

@@ -93,6 +93,7 @@ public:
     // A host (another thread) asks the run to end; evaluations unwind at once.
     void requestStop() { stopRequested_.store(true, std::memory_order_relaxed); }
     bool stopRequested() const { return stopRequested_.load(std::memory_order_relaxed); }
+    void clearStopRequest() { stopRequested_.store(false, std::memory_order_relaxed); }
     // True while an evaluation is being abandoned (nesting limit or stop request).
     bool unwinding() const { return unwinding_; }
 

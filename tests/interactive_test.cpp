@@ -357,7 +357,12 @@ TEST_F(InteractiveTerminal, CtrlCStopsARunningLine) {
         stopped = readUntil("Error: The run was stopped", 1);
     }
     EXPECT_TRUE(stopped) << screen_;
-    EXPECT_TRUE(readUntil("The session ends")) << screen_;
+    // The session goes on after a stopped line, with its variables.
+    ASSERT_TRUE(readUntil("zorvic> ")) << screen_;
+    typeAtPrompt("print 2+3 \"!\"\r");
+    EXPECT_TRUE(readUntil("5!")) << screen_;
+    ASSERT_TRUE(readUntil("zorvic> ")) << screen_;
+    type("\x04");
     ended();
 }
 
