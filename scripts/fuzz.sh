@@ -8,12 +8,7 @@ cd "$(dirname "$0")/.."
 seconds=${1:-60}
 build="$PWD/build-fuzz" # absolute: fuzz_include changes folder
 
-if ! command -v clang++ >/dev/null || ! dpkg-query -W -f='${Status}' libclang-rt-14-dev 2>/dev/null | grep -q "install ok installed"; then
-    sudo=(); [ "$(id -u)" -ne 0 ] && sudo=(sudo)
-    export DEBIAN_FRONTEND=noninteractive
-    "${sudo[@]}" apt-get update -qq
-    "${sudo[@]}" apt-get install -y -qq --no-install-recommends clang libclang-rt-14-dev
-fi
+scripts/install-packages.sh clang libclang-rt-14-dev cmake make
 
 CXX=clang++ cmake -S . -B "$build" -DZORVIC_FUZZ=ON -DZORVIC_BUILD_IDE=OFF \
     -DZORVIC_BUILD_TESTS=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo > /dev/null

@@ -1,11 +1,11 @@
 // Generated programs run through the planned and the plain evaluation, under both
 // revisions: output and errors must agree byte for byte.
 #include "compiler.h"
+#include "run_program.h"
 
 #include <gtest/gtest.h>
 
 #include <functional>
-#include <pthread.h>
 #include <random>
 #include <sstream>
 
@@ -117,24 +117,8 @@ Outcome run(const std::string &program, Revision revision, bool plain) {
     return {screen.str() + engine.outputText(), engine.errorText()};
 }
 
-void onLargeStack(const std::function<void()> &job) {
-    pthread_attr_t attributes;
-    pthread_attr_init(&attributes);
-    pthread_attr_setstacksize(&attributes, 512u << 20);
-    pthread_t thread;
-    auto start = [](void *arg) -> void * {
-        (*static_cast<const std::function<void()> *>(arg))();
-        return nullptr;
-    };
-    if (pthread_create(&thread, &attributes, start, const_cast<std::function<void()> *>(&job)))
-        job();
-    else
-        pthread_join(thread, nullptr);
-    pthread_attr_destroy(&attributes);
-}
-
 TEST(Differential, GeneratedProgramsAgreeWithThePlainEvaluation) {
-    onLargeStack([] {
+    ZorvicTest::onLargeStack([] {
         ProgramGenerator generator(20261222);
         int failures = 0;
         for (int n = 0; n < 10000 && failures < 5; ++n) {

@@ -17,6 +17,7 @@ gtest_discover_tests(docs_tests DISCOVERY_TIMEOUT 60)
 
 add_executable(interactive_tests interactive_test.cpp)
 target_link_libraries(interactive_tests PRIVATE zorvic_interactive GTest::gtest_main util)
+target_include_directories(interactive_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/support)
 target_compile_definitions(interactive_tests PRIVATE
     CONSOLE_ZORVIC="$<TARGET_FILE:ConsoleZorvic>")
 add_dependencies(interactive_tests ConsoleZorvic)

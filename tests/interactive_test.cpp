@@ -2,6 +2,8 @@
 // pseudo-terminal with line editing, colours and history.
 #include "interactive.h"
 
+#include "console_process.h"
+
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -61,47 +63,8 @@ int waitWithin(pid_t pid, int seconds) {
 // same pipe as standard output, so `out` shows both in the order they were written.
 Outcome runPiped(const std::vector<std::string> &args, const std::string &input,
                  bool merged, const std::vector<std::string> &env = {}) {
-    int in[2], out[2], err[2];
-    if (pipe(in) || pipe(out) || pipe(err))
-        return {};
-    pid_t pid = fork();
-    if (pid == 0) {
-        dup2(in[0], 0);
-        dup2(out[1], 1);
-        dup2(merged ? out[1] : err[1], 2);
-        for (int fd : {in[0], in[1], out[0], out[1], err[0], err[1]})
-            close(fd);
-        unsetenv("NO_COLOR");
-        for (const std::string &e : env)
-            putenv(const_cast<char *>(e.c_str()));
-        execConsole(args);
-    }
-    close(in[0]);
-    close(out[1]);
-    close(err[1]);
-    if (!input.empty() && write(in[1], input.data(), input.size()) < 0)
-        ADD_FAILURE() << "cannot feed standard input";
-    close(in[1]);
-    Outcome result;
-    pollfd fds[2] = {{out[0], POLLIN, 0}, {err[0], POLLIN, 0}};
-    int open = 2;
-    while (open > 0 && poll(fds, 2, 20000) > 0) {
-        for (pollfd &p : fds) {
-            if (p.fd < 0 || !(p.revents & (POLLIN | POLLHUP)))
-                continue;
-            char buffer[4096];
-            ssize_t n = read(p.fd, buffer, sizeof buffer);
-            if (n <= 0) {
-                close(p.fd);
-                p.fd = -1;
-                --open;
-            } else {
-                (p.fd == out[0] ? result.out : result.err).append(buffer, n);
-            }
-        }
-    }
-    result.code = waitFor(pid);
-    return result;
+    ZorvicTest::ProcessOutcome r = ZorvicTest::runProcess(CONSOLE_ZORVIC, args, input, env, merged);
+    return {r.out, r.err, r.code};
 }
 
 // One session, one line at a time: values, an error the session survives, a label

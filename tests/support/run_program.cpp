@@ -25,11 +25,9 @@ RunResult runOn(Vesk::ZorvicCompiler &engine, const std::string &program,
         *console += screen.str();
     return result;
 }
+
 } // namespace
 
-// Runs `job` on a thread with a large stack: the plain evaluation recurses through
-// every token list and needs more stack than the planned one, most of all under
-// the sanitizers.
 void onLargeStack(const std::function<void()> &job) {
     pthread_attr_t attributes;
     pthread_attr_init(&attributes);
@@ -45,6 +43,8 @@ void onLargeStack(const std::function<void()> &job) {
         pthread_join(thread, nullptr);
     pthread_attr_destroy(&attributes);
 }
+
+namespace {
 
 // Every program of the test suite also runs through the plain evaluation, which
 // must give byte for byte the same results as the planned one.
@@ -69,6 +69,8 @@ RunResult runChecked(const std::string &program, Vesk::Revision revision,
         *console += screen;
     return result;
 }
+
+} // namespace
 
 RunResult runProgram(const std::string &program, Vesk::Revision revision,
                      const std::string &typed, std::string *console) {

@@ -3,6 +3,7 @@
 
 #include "compiler.h"
 
+#include <functional>
 #include <string>
 
 namespace ZorvicTest {
@@ -19,6 +20,11 @@ struct RunResult {
 RunResult runProgram(const std::string &program,
                      Vesk::Revision revision = Vesk::Revision::Current,
                      const std::string &typed = "", std::string *console = nullptr);
+
+// Runs `job` on a thread with a large stack: the plain evaluation recurses through
+// every token list and needs more stack than the planned one, most of all under
+// the sanitizers.
+void onLargeStack(const std::function<void()> &job);
 
 // The console runner's engine: the facade plus its `vesk` statement.
 RunResult runConsoleProgram(const std::string &program,
