@@ -1,4 +1,7 @@
-// Interpreter: runs the loaded lines, one statement per line.
+// Interpreter: runs the loaded lines, one statement per line. Each line goes the
+// planned way (`planned`: what the line does is worked out on its first run) or,
+// for the reference evaluation and for uncommon lines, the plain way (`line`: the
+// statement handlers on a copy of the line's tokens).
 #include "compiler.h"
 #include "engine_limits.h"
 
