@@ -75,6 +75,10 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION interpreters)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# libedit is opened at run time, so dpkg-shlibdeps cannot see it.
+if(ZORVIC_LIBEDIT_PACKAGE)
+    set(CPACK_DEBIAN_PACKAGE_DEPENDS ${ZORVIC_LIBEDIT_PACKAGE})
+endif()
 # The MIME type needs the MIME database; the editor's console run needs a terminal.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "shared-mime-info")
 if(TARGET ZorvicGUI)

@@ -9,10 +9,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
+#include <type_traits>
 #include <unistd.h>
 
 #ifdef ZORVIC_HAVE_LIBEDIT
-#include <editline/readline.h>
+#include <dlfcn.h>
 #endif
 
 namespace {
@@ -84,6 +85,43 @@ private:
 #ifdef ZORVIC_HAVE_LIBEDIT
 constexpr int kHistoryLength = 1000;
 
+// libedit is opened only when a session at a terminal starts: a program run from a
+// file should not pay for loading it and the libraries it needs at every start.
+struct LineEditor {
+    char *(*readline)(const char *) = nullptr;
+    void (*usingHistory)() = nullptr;
+    int (*addHistory)(const char *) = nullptr;
+    void (*stifleHistory)(int) = nullptr;
+    int (*readHistory)(const char *) = nullptr;
+    int (*writeHistory)(const char *) = nullptr;
+    int *catchSignals = nullptr;
+    int (**getcFunction)(FILE *) = nullptr;
+};
+
+const LineEditor *lineEditor() {
+    static const LineEditor *loaded = []() -> const LineEditor * {
+        void *library = dlopen(ZORVIC_LIBEDIT_SONAME, RTLD_NOW | RTLD_LOCAL);
+        if (!library)
+            return nullptr;
+        static LineEditor editor;
+        auto find = [library](auto &entry, const char *name) {
+            entry = reinterpret_cast<std::remove_reference_t<decltype(entry)>>(
+                dlsym(library, name));
+            return entry != nullptr;
+        };
+        bool complete = find(editor.readline, "readline") &&
+                        find(editor.usingHistory, "using_history") &&
+                        find(editor.addHistory, "add_history") &&
+                        find(editor.stifleHistory, "stifle_history") &&
+                        find(editor.readHistory, "read_history") &&
+                        find(editor.writeHistory, "write_history") &&
+                        find(editor.catchSignals, "rl_catch_signals") &&
+                        find(editor.getcFunction, "rl_getc_function");
+        return complete ? &editor : nullptr;
+    }();
+    return loaded;
+}
+
 // libedit's key reader, but a Ctrl+C ends the line at once (nextLine then drops it).
 int readKey(FILE *) {
     for (;;) {
@@ -106,22 +144,22 @@ int readKey(FILE *) {
 // from ~/.zorvic_history at the start and written back at the end.
 class EditedLines : public LineSource {
 public:
-    EditedLines() {
+    explicit EditedLines(const LineEditor &editor) : editor_(editor) {
         // Signals stay with this program's handler: libedit's would pass Ctrl+C on to
         // the whole process group.
-        rl_catch_signals = 0;
-        rl_getc_function = readKey;
-        using_history();
-        stifle_history(kHistoryLength);
+        *editor_.catchSignals = 0;
+        *editor_.getcFunction = readKey;
+        editor_.usingHistory();
+        editor_.stifleHistory(kHistoryLength);
         if (const char *home = std::getenv("HOME"); home && *home) {
             historyFile_ = std::string(home) + "/.zorvic_history";
-            read_history(historyFile_.c_str());
+            editor_.readHistory(historyFile_.c_str());
         }
     }
 
     ~EditedLines() override {
         if (!historyFile_.empty())
-            write_history(historyFile_.c_str());
+            editor_.writeHistory(historyFile_.c_str());
     }
 
     EditedLines(const EditedLines &) = delete;
@@ -131,7 +169,7 @@ public:
         char *text = nullptr;
         for (;;) {
             interrupted = 0;
-            text = readline(kPrompt);
+            text = editor_.readline(kPrompt);
             if (!interrupted)
                 break;
             std::free(text);
@@ -142,13 +180,14 @@ public:
         std::free(text);
         // Blank lines and a repeat of the line before are not worth a history entry.
         if (line.find_first_not_of(" \t") != std::string::npos && line != previous_) {
-            add_history(line.c_str());
+            editor_.addHistory(line.c_str());
             previous_ = line;
         }
         return line;
     }
 
 private:
+    const LineEditor &editor_;
     std::string historyFile_;
     std::string previous_;
 };
@@ -185,7 +224,7 @@ bool runSession(Vesk::ZorvicCompiler &engine, LineSource &source, std::ostream &
 
 bool hasLineEditing() {
 #ifdef ZORVIC_HAVE_LIBEDIT
-    return true;
+    return lineEditor() != nullptr;
 #else
     return false;
 #endif
@@ -199,8 +238,8 @@ int runInteractive(Vesk::Revision revision, bool colour) {
     if (terminal)
         std::cout << kGreeting << std::flush;
 #ifdef ZORVIC_HAVE_LIBEDIT
-    if (terminal) {
-        EditedLines lines;
+    if (terminal && hasLineEditing()) {
+        EditedLines lines(*lineEditor());
         ended = runSession(engine, lines, std::cout, std::cerr, colour);
     }
 #endif
