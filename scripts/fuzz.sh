@@ -17,6 +17,8 @@ cmake --build "$build" -j"$(nproc)" --target fuzz_tokenize fuzz_run fuzz_include
 # The plain evaluation, checked against the planned one, recurses deeply.
 ulimit -s unlimited 2>/dev/null || ulimit -s 524288 2>/dev/null || true
 
+# Findings of an earlier round are not this round's.
+rm -rf "$build/findings"
 mkdir -p "$build/findings"
 for target in fuzz_tokenize fuzz_run fuzz_include; do
     corpus="$build/corpus/$target"
