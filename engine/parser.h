@@ -73,6 +73,7 @@ public:
     Complex evaluateBody(const Function &function);
     std::shared_ptr<const Plan> makePlan(std::span<const Token> tokens);
     Complex runPlan(const Plan &plan);
+    Complex runSingleStep(const Plan &plan);
     // Elementary functions by position in the order of one-argument application;
     // -1 for other names.
     static int elementaryIndex(const std::string &name);

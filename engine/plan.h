@@ -82,6 +82,8 @@ struct Plan {
     // The outermost evaluation's Enter and Leave are not steps: running the plan
     // enters and leaves it.
     std::uint64_t operatorVersion = 0;
+    // One Arithmetic or Assignment step whose result is the plan's result.
+    bool singleStep = false;
 };
 
 } // namespace Vesk

@@ -444,6 +444,9 @@ std::shared_ptr<const Plan> Parser::makePlan(std::span<const Token> tokens) {
             break;
         }
     }
+    plan->singleStep = steps.size() == 1 &&
+                       (steps[0].op == Step::Arithmetic || steps[0].op == Step::Assignment) &&
+                       steps[0].dest == plan->result;
     return plan;
 }
 

@@ -56,7 +56,7 @@ Complex unary(UnaryCode code, Complex z) {
 struct Parser::PlanRun {
     Parser &parser;
     const Plan &plan;
-    Complex *reg;
+    const Complex *reg; // read here; runPlan writes the results
 
     [[gnu::noinline]] std::string elementName(const ElementRef &e) const {
         return std::string(1, e.prefix) + e.base + integerText(reg[e.indexRegister].real()) + "i" +
@@ -256,7 +256,30 @@ struct Parser::PlanRun {
     }
 };
 
+// A plan of one arithmetic or assignment step (`k += 1`, `until k == 10`) reads only
+// literals and variables, so it needs neither a copy of the registers nor the loop.
+Complex Parser::runSingleStep(const Plan &plan) {
+    ++depth_;
+    if (!unwinding_ && (stopRequested() || budgetUsedUp_)) [[unlikely]] {
+        unwinding_ = true;
+    } else if (!unwinding_ && depth_ > kMaxNesting) [[unlikely]] {
+        error("Error: Expression nesting too deep\n");
+        unwinding_ = true;
+    }
+    Complex value;
+    if (!unwinding_) {
+        PlanRun run{*this, plan, plan.registers.data()};
+        const Step &s = plan.steps.front();
+        value = s.op == Step::Arithmetic ? run.arithmeticStep(s) : run.assignmentStep(s);
+    }
+    if (--depth_ == 0)
+        unwinding_ = false;
+    return value;
+}
+
 Complex Parser::runPlan(const Plan &plan) {
+    if (plan.singleStep)
+        return runSingleStep(plan);
     // Small plans keep their registers on the stack; recursion through function
     // bodies goes through here, so the frame stays small.
     constexpr std::size_t kInline = 12;
