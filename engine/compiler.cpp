@@ -43,8 +43,6 @@ void ZorvicCompiler::setConsole(std::istream *in, std::ostream *out) {
     consoleOut_ = out;
 }
 
-Complex ZorvicCompiler::run(std::istream &stream) { return execute(load(stream)); }
-
 void ZorvicCompiler::reportError(const std::string &message) {
     errorFlag = true;
     errors += "Line " + std::to_string(currentLine) + ": " + message;

@@ -100,6 +100,11 @@ protected:
     std::deque<std::size_t> callStack;
 
 private:
+    // Lines kept as text until they first run (see loader.cpp), beside the token lines.
+    struct LazyLines {
+        std::vector<std::string> texts;
+        std::vector<char> lexed;
+    };
     struct Run;
     struct RunDeleter {
         void operator()(Run *run) const;
@@ -107,7 +112,9 @@ private:
     Complex runLines(Run &run);
     void initialise();
     void moveParserErrors();
-    void loadLines(std::istream &stream, ZorvicFile &result, bool mainProgram, int depth);
+    void loadLines(std::istream &stream, ZorvicFile &result, bool mainProgram, int depth,
+                   LazyLines *lazy = nullptr);
+    void loadProgram(std::istream &stream, ZorvicFile &result, LazyLines *lazy);
 
     Revision revision_;
     int includesThisLoad_ = 0;

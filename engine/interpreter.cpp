@@ -10,6 +10,7 @@
 #include <ostream>
 #include <span>
 #include <sstream>
+#include <string_view>
 #include <unordered_map>
 
 namespace Vesk {
@@ -29,12 +30,54 @@ struct ZorvicCompiler::Run {
     int skipDepth = 0;              // begin ... end levels still to skip
     std::size_t expressionAt = 0;   // position + 1 of the last expression statement
 
+    LazyLines lazy; // lines still kept as text; empty when every line is lexed
+
     Run(ZorvicCompiler &e, Parser &p, ZorvicFile l) : engine(e), parser(p), lines(std::move(l)) {}
 
     using Handler = void (Run::*)(ZorvicLine &);
 
-    bool startsWith(std::size_t at, const char *keyword) const {
-        return at < lines.size() && !lines[at].empty() && lines[at].front().isFunctionName(keyword);
+    bool isLexed(std::size_t at) const { return at >= lazy.lexed.size() || lazy.lexed[at]; }
+
+    const ZorvicLine &tokensAt(std::size_t at) {
+        if (!isLexed(at)) {
+            lines[at] = parser.tokenize(lazy.texts[at]);
+            std::string().swap(lazy.texts[at]);
+            lazy.lexed[at] = 1;
+        }
+        return lines[at];
+    }
+
+    void lexAll() {
+        for (std::size_t at = 0; at < lines.size(); ++at)
+            tokensAt(at);
+    }
+
+    // Whether the line at `at` may start with the name `word`: only a line whose text
+    // starts with it (after white space) can, so other lines need not be lexed.
+    bool mayStartWith(std::size_t at, std::string_view word) const {
+        if (isLexed(at))
+            return true;
+        const std::string &text = lazy.texts[at];
+        std::size_t k = text.find_first_not_of(" \t\n\v\f\r");
+        return k != std::string::npos && text.compare(k, word.size(), word) == 0;
+    }
+
+    bool startsWith(std::size_t at, const char *keyword) {
+        if (at >= lines.size() || !mayStartWith(at, keyword))
+            return false;
+        const ZorvicLine &l = tokensAt(at);
+        return !l.empty() && l.front().isFunctionName(keyword);
+    }
+
+    // A line that `goto` or `call` may land on: label or procedure, then a string.
+    const ZorvicLine *targetLine(std::size_t at) {
+        if (!mayStartWith(at, "label") && !mayStartWith(at, "procedure"))
+            return nullptr;
+        const ZorvicLine &l = tokensAt(at);
+        if (l.size() >= 2 && (l[0].isFunctionName("label") || l[0].isFunctionName("procedure")) &&
+            l[1].kind == String)
+            return &l;
+        return nullptr;
     }
 
     Complex evaluate(ZorvicLine tokens) {
@@ -116,7 +159,7 @@ struct ZorvicCompiler::Run {
     }
 
     // The line where the upward search for the repeat of the until at `from` stops.
-    std::size_t repeatAbove(std::size_t from) const {
+    std::size_t repeatAbove(std::size_t from) {
         int depth = 1;
         std::size_t at = from;
         while (at > 0) {
@@ -157,9 +200,8 @@ struct ZorvicCompiler::Run {
             target = tokens[1].name;
         std::size_t found = lines.size();
         for (std::size_t at = 0; at < lines.size(); ++at) {
-            const ZorvicLine &l = lines[at];
-            if (l.size() >= 2 && (l[0].isFunctionName("label") || l[0].isFunctionName("procedure")) &&
-                l[1].kind == String && l[1].name == target)
+            const ZorvicLine *l = targetLine(at);
+            if (l && (*l)[1].name == target)
                 found = at;
         }
         jumpTo(found, tokens.front().name == "call");
@@ -198,7 +240,8 @@ struct ZorvicCompiler::Run {
 
     // After a definition every line is lexed again under the new tables.
     void reload() {
-        lines = engine.loadText(engine.programText);
+        std::istringstream text(engine.programText); // a copy: loading rebuilds it
+        engine.loadProgram(text, lines, &lazy);
         position = static_cast<std::size_t>(engine.currentLine) - 1;
         caches.clear();
         caches.resize(lines.size());
@@ -284,13 +327,9 @@ struct ZorvicCompiler::Run {
     std::size_t labelLine(const std::string &name) {
         if (!labelsReady) {
             labels.clear();
-            for (std::size_t at = 0; at < lines.size(); ++at) {
-                const ZorvicLine &l = lines[at];
-                if (l.size() >= 2 &&
-                    (l[0].isFunctionName("label") || l[0].isFunctionName("procedure")) &&
-                    l[1].kind == String)
-                    labels[l[1].name] = at;
-            }
+            for (std::size_t at = 0; at < lines.size(); ++at)
+                if (const ZorvicLine *l = targetLine(at))
+                    labels[(*l)[1].name] = at;
             labelsReady = true;
             ++labelsVersion;
         }
@@ -307,7 +346,7 @@ struct ZorvicCompiler::Run {
     // One cache per line; kept in step with `lines` wherever lines change.
     void planned() {
         LineCache &c = caches[position];
-        const ZorvicLine &tokens = lines[position];
+        const ZorvicLine &tokens = tokensAt(position);
         if (c.kind == LineCache::Unknown)
             analyse(c, tokens, position);
         switch (c.kind) {
@@ -316,7 +355,7 @@ struct ZorvicCompiler::Run {
         case LineCache::Unknown:
             return;
         case LineCache::Plain:
-            return line(lines[position]);
+            return line(tokens);
         case LineCache::Expression:
             lastValue = evaluatePlanned(tokens, 0, c.slot);
             expressionAt = position + 1;
@@ -478,7 +517,8 @@ void ZorvicCompiler::Run::line(ZorvicLine tokens) {
     if (auto handler = table.find(name); handler != table.end())
         return (this->*handler->second)(tokens);
     // The earlier revision has no host hook.
-    if (engine.revision_ == Revision::Current && engine.handleStatement(lines, tokens))
+    // The hook may look at every line, so every line is lexed first.
+    if (engine.revision_ == Revision::Current && (lexAll(), engine.handleStatement(lines, tokens)))
         return;
     for (const std::string &keyword : engine.keywords)
         if (keyword == name)
@@ -487,6 +527,13 @@ void ZorvicCompiler::Run::line(ZorvicLine tokens) {
 }
 
 void ZorvicCompiler::RunDeleter::operator()(Run *run) const { delete run; }
+
+Complex ZorvicCompiler::run(std::istream &stream) {
+    Run run{*this, *parser, {}};
+    loadProgram(stream, run.lines, &run.lazy);
+    run.caches.resize(run.lines.size());
+    return runLines(run);
+}
 
 Complex ZorvicCompiler::execute(ZorvicFile program) {
     Run run{*this, *parser, std::move(program)};
@@ -515,7 +562,7 @@ Complex ZorvicCompiler::runLines(Run &run) {
             return {0, 0};
         }
         if (parser->literal)
-            run.line(run.lines[run.position]);
+            run.line(run.tokensAt(run.position));
         else
             run.planned();
         if (run.finished)
@@ -543,7 +590,7 @@ ZorvicCompiler::StepResult ZorvicCompiler::enterLine(const std::string &text) {
     programText += '\n';
     std::size_t first = run.lines.size();
     std::istringstream source(text);
-    loadLines(source, run.lines, false, 0);
+    loadLines(source, run.lines, false, 0, &run.lazy);
     run.labelsReady = false; // a new label may have come in
     run.caches.resize(run.lines.size());
     while (run.position == first && first < run.lines.size() && run.skipEntered(first))
