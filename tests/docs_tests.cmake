@@ -7,6 +7,11 @@ if(NOT TARGET zorvic_interactive)
 endif()
 
 add_executable(docs_tests docs_test.cpp manpage_test.cpp)
+if(ZORVIC_SANITIZE)
+    # g++ 12 under the sanitizers warns wrongly inside std::regex's std::function.
+    set_source_files_properties(manpage_test.cpp PROPERTIES
+        COMPILE_OPTIONS -Wno-maybe-uninitialized)
+endif()
 target_link_libraries(docs_tests PRIVATE zorvic_test_support zorvic_interactive
     GTest::gtest_main)
 target_compile_definitions(docs_tests PRIVATE
