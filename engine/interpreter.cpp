@@ -346,9 +346,9 @@ struct ZorvicCompiler::Run {
     // One cache per line; kept in step with `lines` wherever lines change.
     void planned() {
         LineCache &c = caches[position];
-        const ZorvicLine &tokens = tokensAt(position);
         if (c.kind == LineCache::Unknown)
-            analyse(c, tokens, position);
+            analyse(c, tokensAt(position), position);
+        const ZorvicLine &tokens = lines[position]; // lexed by now: analysed lines are
         switch (c.kind) {
         case LineCache::Blank:
         case LineCache::Marker:
