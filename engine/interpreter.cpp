@@ -31,6 +31,7 @@ struct ZorvicCompiler::Run {
     std::size_t expressionAt = 0;   // position + 1 of the last expression statement
 
     LazyLines lazy; // lines still kept as text; empty when every line is lexed
+    bool allLexed = false; // since the last load or append
 
     Run(ZorvicCompiler &e, Parser &p, ZorvicFile l) : engine(e), parser(p), lines(std::move(l)) {}
 
@@ -48,8 +49,11 @@ struct ZorvicCompiler::Run {
     }
 
     void lexAll() {
+        if (allLexed)
+            return;
         for (std::size_t at = 0; at < lines.size(); ++at)
             tokensAt(at);
+        allLexed = true;
     }
 
     // Whether the line at `at` may start with the name `word`: only a line whose text
@@ -242,6 +246,7 @@ struct ZorvicCompiler::Run {
     void reload() {
         std::istringstream text(engine.programText); // a copy: loading rebuilds it
         engine.loadProgram(text, lines, &lazy);
+        allLexed = false;
         position = static_cast<std::size_t>(engine.currentLine) - 1;
         caches.clear();
         caches.resize(lines.size());
@@ -517,9 +522,11 @@ void ZorvicCompiler::Run::line(ZorvicLine tokens) {
     if (auto handler = table.find(name); handler != table.end())
         return (this->*handler->second)(tokens);
     // The earlier revision has no host hook.
-    // The hook may look at every line, so every line is lexed first.
-    if (engine.revision_ == Revision::Current && (lexAll(), engine.handleStatement(lines, tokens)))
-        return;
+    if (engine.revision_ == Revision::Current) {
+        lexAll(); // the hook may look at every line
+        if (engine.handleStatement(lines, tokens))
+            return;
+    }
     for (const std::string &keyword : engine.keywords)
         if (keyword == name)
             return engine.reportError("'" + name + "' is not yet implemented\n");
@@ -591,6 +598,7 @@ ZorvicCompiler::StepResult ZorvicCompiler::enterLine(const std::string &text) {
     std::size_t first = run.lines.size();
     std::istringstream source(text);
     loadLines(source, run.lines, false, 0, &run.lazy);
+    run.allLexed = false;
     run.labelsReady = false; // a new label may have come in
     run.caches.resize(run.lines.size());
     while (run.position == first && first < run.lines.size() && run.skipEntered(first))
