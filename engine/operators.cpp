@@ -1,10 +1,9 @@
 // Operators: the built-in unary and binary operators, assignments and user operators.
+#include "operators.h"
 #include "complexmath.h"
 #include "parser.h"
 
 #include <cmath>
-#include <functional>
-#include <map>
 
 namespace Vesk {
 
@@ -12,48 +11,74 @@ namespace {
 
 Complex truth(bool b) { return {b ? 1.0 : 0.0, 0.0}; }
 
-using BinaryFn = Complex (*)(Complex, Complex);
-
-// Built-in binary operators other than the assignments and the list operator.
-const std::map<std::string, BinaryFn, std::less<>> &binaryOperators() {
-    static const std::map<std::string, BinaryFn, std::less<>> table = {
-        {"+", [](Complex l, Complex r) { return Complex(l.real() + r.real(), l.imag() + r.imag()); }},
-        {"-", [](Complex l, Complex r) { return Complex(l.real() - r.real(), l.imag() - r.imag()); }},
-        {"*", multiply},
-        {"/", divide},
-        {"^", power},
-        {"<", [](Complex l, Complex r) { return truth(l.real() < r.real()); }},
-        {">", [](Complex l, Complex r) { return truth(l.real() > r.real()); }},
-        {"<=", [](Complex l, Complex r) { return truth(l.real() <= r.real()); }},
-        {">=", [](Complex l, Complex r) { return truth(l.real() >= r.real()); }},
-        {"==", [](Complex l, Complex r) { return truth(l.real() == r.real() && l.imag() == r.imag()); }},
-        {"!=", [](Complex l, Complex r) { return truth(l.real() != r.real() || l.imag() != r.imag()); }},
-        {"&", [](Complex l, Complex r) { return truth(l.real() != 0 && r.real() != 0); }},
-        {"&&", [](Complex l, Complex r) { return truth(l.real() != 0 && r.real() != 0); }},
-        {"|", [](Complex l, Complex r) { return truth(l.real() != 0 || r.real() != 0); }},
-        {"||", [](Complex l, Complex r) { return truth(l.real() != 0 || r.real() != 0); }},
-        {"%", [](Complex l, Complex r) { return truth((l.real() != 0) != (r.real() != 0)); }},
-        {"%%", [](Complex l, Complex r) { return truth((l.real() != 0) != (r.real() != 0)); }},
-    };
-    return table;
-}
-
-// Assignments, with the operation that combines the old value and the right side.
-const std::map<std::string, BinaryFn, std::less<>> &assignmentOperators() {
-    static const std::map<std::string, BinaryFn, std::less<>> table = {
-        {"=", [](Complex, Complex r) { return r; }},
-        {"+=", binaryOperators().at("+")},
-        {"-=", binaryOperators().at("-")},
-        {"*=", multiply},
-        {"/=", divide},
-        {"^=", power},
-    };
-    return table;
-}
-
 bool hasValue(const Token &t) { return t.kind == Number || t.kind == Variable; }
 
 } // namespace
+
+UnaryCode unaryCode(std::string_view s) {
+    if (s == "#") return UnaryCode::Plus;
+    if (s == "_") return UnaryCode::Minus;
+    if (s == "~") return UnaryCode::Conjugate;
+    if (s == "\\") return UnaryCode::SquareRoot;
+    if (s == "!") return UnaryCode::Not;
+    return UnaryCode::Unknown;
+}
+
+BinaryCode binaryCode(std::string_view s) {
+    static const struct {
+        const char *symbol;
+        BinaryCode code;
+    } kCodes[] = {
+        {"=", BinaryCode::Assign},     {"+=", BinaryCode::AddAssign},
+        {"-=", BinaryCode::SubAssign}, {"*=", BinaryCode::MulAssign},
+        {"/=", BinaryCode::DivAssign}, {"^=", BinaryCode::PowAssign},
+        {"+", BinaryCode::Add},        {"-", BinaryCode::Sub},
+        {"*", BinaryCode::Mul},        {"/", BinaryCode::Div},
+        {"^", BinaryCode::Pow},        {"<", BinaryCode::Less},
+        {">", BinaryCode::Greater},    {"<=", BinaryCode::LessEqual},
+        {">=", BinaryCode::GreaterEqual}, {"==", BinaryCode::Equal},
+        {"!=", BinaryCode::NotEqual},  {"&", BinaryCode::And},
+        {"&&", BinaryCode::And},       {"|", BinaryCode::Or},
+        {"||", BinaryCode::Or},        {"%", BinaryCode::Xor},
+        {"%%", BinaryCode::Xor},
+    };
+    for (const auto &c : kCodes)
+        if (s == c.symbol)
+            return c.code;
+    return BinaryCode::Other;
+}
+
+Complex applyUnaryCode(UnaryCode code, Complex z) {
+    switch (code) {
+    case UnaryCode::Plus: return z;
+    case UnaryCode::Minus: return {-z.real(), -z.imag()};
+    case UnaryCode::Conjugate: return {z.real(), -z.imag()};
+    case UnaryCode::SquareRoot: return squareRoot(z);
+    default: return truth(z.real() == 0); // Not
+    }
+}
+
+Complex combine(BinaryCode code, Complex l, Complex r) {
+    switch (code) {
+    case BinaryCode::Add: case BinaryCode::AddAssign:
+        return {l.real() + r.real(), l.imag() + r.imag()};
+    case BinaryCode::Sub: case BinaryCode::SubAssign:
+        return {l.real() - r.real(), l.imag() - r.imag()};
+    case BinaryCode::Mul: case BinaryCode::MulAssign: return multiply(l, r);
+    case BinaryCode::Div: case BinaryCode::DivAssign: return divide(l, r);
+    case BinaryCode::Pow: case BinaryCode::PowAssign: return power(l, r);
+    case BinaryCode::Less: return truth(l.real() < r.real());
+    case BinaryCode::Greater: return truth(l.real() > r.real());
+    case BinaryCode::LessEqual: return truth(l.real() <= r.real());
+    case BinaryCode::GreaterEqual: return truth(l.real() >= r.real());
+    case BinaryCode::Equal: return truth(l.real() == r.real() && l.imag() == r.imag());
+    case BinaryCode::NotEqual: return truth(l.real() != r.real() || l.imag() != r.imag());
+    case BinaryCode::And: return truth(l.real() != 0 && r.real() != 0);
+    case BinaryCode::Or: return truth(l.real() != 0 || r.real() != 0);
+    case BinaryCode::Xor: return truth((l.real() != 0) != (r.real() != 0));
+    default: return r; // Assign
+    }
+}
 
 Complex Parser::numericValue(const Token &token) {
     return token.kind == Number ? token.value : getVariable(token.name);
@@ -71,16 +96,8 @@ Complex Parser::applyUnary(const std::string &symbol, const Token &operand) {
     else
         error({"Error: Invalid right operand when evaluating \"", symbol, " ",
                tokenText(operand), "\"\n"});
-    if (symbol == "#")
-        return z;
-    if (symbol == "_")
-        return {-z.real(), -z.imag()};
-    if (symbol == "~")
-        return {z.real(), -z.imag()};
-    if (symbol == "\\")
-        return squareRoot(z);
-    if (symbol == "!")
-        return truth(z.real() == 0);
+    if (UnaryCode code = unaryCode(symbol); code != UnaryCode::Unknown)
+        return applyUnaryCode(code, z);
     error({"Error: Unknown unary operator: ", symbol, "\n"});
     return {0, 0};
 }
@@ -92,13 +109,13 @@ Complex Parser::applyBinary(const Token &left, const std::string &symbol, const 
     else
         operandError("Error: Erroneous right operand in \"", left, symbol, right);
 
-    const auto &assignments = assignmentOperators();
-    if (auto a = assignments.find(symbol); a != assignments.end()) {
+    BinaryCode code = binaryCode(symbol);
+    if (isAssignment(code)) {
         if (left.kind != Variable) {
             operandError("Error: L-value required in \"", left, symbol, right);
             return {0, 0};
         }
-        Complex v = symbol == "=" ? r : a->second(getVariable(left.name), r);
+        Complex v = code == BinaryCode::Assign ? r : combine(code, getVariable(left.name), r);
         setVariable(left.name, v);
         return v;
     }
@@ -109,9 +126,8 @@ Complex Parser::applyBinary(const Token &left, const std::string &symbol, const 
     else
         operandError("Error: Erroneous left operand in \"", left, symbol, right);
 
-    const auto &builtins = binaryOperators();
-    if (auto b = builtins.find(symbol); b != builtins.end())
-        return b->second(l, r);
+    if (code != BinaryCode::Other)
+        return combine(code, l, r);
     auto user = functionTable.find(symbol);
     if (user == functionTable.end()) {
         error({"Error: Unknown binary operator : ", symbol, "\n"});

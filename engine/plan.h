@@ -4,6 +4,7 @@
 // the same order.
 #pragma once
 
+#include "operators.h"
 #include "token.h"
 
 #include <cstdint>
@@ -35,15 +36,6 @@ struct ElementRef {
     std::string base;
     char prefix;
     std::uint32_t indexRegister;
-};
-
-enum class UnaryCode : std::uint8_t { Plus, Minus, Conjugate, SquareRoot, Not, Unknown };
-
-enum class BinaryCode : std::uint8_t {
-    Assign, AddAssign, SubAssign, MulAssign, DivAssign, PowAssign,
-    Add, Sub, Mul, Div, Pow, Less, Greater, LessEqual, GreaterEqual, Equal, NotEqual, And, Or,
-    Xor,
-    Other, // user-defined or unknown: looked up when applied
 };
 
 struct Step {

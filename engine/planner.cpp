@@ -26,39 +26,6 @@ struct Cell {
     std::vector<Cell> elements; // List members, last first (lists grow at the front)
 };
 
-UnaryCode unaryCode(const std::string &s) {
-    if (s == "#") return UnaryCode::Plus;
-    if (s == "_") return UnaryCode::Minus;
-    if (s == "~") return UnaryCode::Conjugate;
-    if (s == "\\") return UnaryCode::SquareRoot;
-    if (s == "!") return UnaryCode::Not;
-    return UnaryCode::Unknown;
-}
-
-BinaryCode binaryCode(const std::string &s) {
-    static const struct {
-        const char *symbol;
-        BinaryCode code;
-    } kCodes[] = {
-        {"=", BinaryCode::Assign},     {"+=", BinaryCode::AddAssign},
-        {"-=", BinaryCode::SubAssign}, {"*=", BinaryCode::MulAssign},
-        {"/=", BinaryCode::DivAssign}, {"^=", BinaryCode::PowAssign},
-        {"+", BinaryCode::Add},        {"-", BinaryCode::Sub},
-        {"*", BinaryCode::Mul},        {"/", BinaryCode::Div},
-        {"^", BinaryCode::Pow},        {"<", BinaryCode::Less},
-        {">", BinaryCode::Greater},    {"<=", BinaryCode::LessEqual},
-        {">=", BinaryCode::GreaterEqual}, {"==", BinaryCode::Equal},
-        {"!=", BinaryCode::NotEqual},  {"&", BinaryCode::And},
-        {"&&", BinaryCode::And},       {"|", BinaryCode::Or},
-        {"||", BinaryCode::Or},        {"%", BinaryCode::Xor},
-        {"%%", BinaryCode::Xor},
-    };
-    for (const auto &c : kCodes)
-        if (s == c.symbol)
-            return c.code;
-    return BinaryCode::Other;
-}
-
 class Planner {
 public:
     Planner(Parser &parser, Plan &plan) : parser_(parser), plan_(plan) {}
@@ -401,9 +368,9 @@ private:
                 return c.kind == Number || (c.kind == Variable && !c.element);
             };
             auto code = static_cast<BinaryCode>(s.code);
-            if (simple(r) && code <= BinaryCode::PowAssign && l.kind == Variable && !l.element)
+            if (simple(r) && isAssignment(code) && l.kind == Variable && !l.element)
                 s.op = Step::Assignment;
-            else if (simple(l) && simple(r) && code > BinaryCode::PowAssign &&
+            else if (simple(l) && simple(r) && !isAssignment(code) &&
                      code != BinaryCode::Other)
                 s.op = Step::Arithmetic;
             s.x = operandOf(l);

@@ -12,42 +12,8 @@ namespace Vesk {
 
 namespace {
 
-Complex truth(bool b) { return {b ? 1.0 : 0.0, 0.0}; }
-
 bool hasValue(const Operand &o) {
     return o.kind == Operand::Number || o.kind == Operand::Variable || o.kind == Operand::Element;
-}
-
-Complex combine(BinaryCode code, Complex l, Complex r) {
-    switch (code) {
-    case BinaryCode::Add: case BinaryCode::AddAssign:
-        return {l.real() + r.real(), l.imag() + r.imag()};
-    case BinaryCode::Sub: case BinaryCode::SubAssign:
-        return {l.real() - r.real(), l.imag() - r.imag()};
-    case BinaryCode::Mul: case BinaryCode::MulAssign: return multiply(l, r);
-    case BinaryCode::Div: case BinaryCode::DivAssign: return divide(l, r);
-    case BinaryCode::Pow: case BinaryCode::PowAssign: return power(l, r);
-    case BinaryCode::Less: return truth(l.real() < r.real());
-    case BinaryCode::Greater: return truth(l.real() > r.real());
-    case BinaryCode::LessEqual: return truth(l.real() <= r.real());
-    case BinaryCode::GreaterEqual: return truth(l.real() >= r.real());
-    case BinaryCode::Equal: return truth(l.real() == r.real() && l.imag() == r.imag());
-    case BinaryCode::NotEqual: return truth(l.real() != r.real() || l.imag() != r.imag());
-    case BinaryCode::And: return truth(l.real() != 0 && r.real() != 0);
-    case BinaryCode::Or: return truth(l.real() != 0 || r.real() != 0);
-    case BinaryCode::Xor: return truth((l.real() != 0) != (r.real() != 0));
-    default: return r; // Assign
-    }
-}
-
-Complex unary(UnaryCode code, Complex z) {
-    switch (code) {
-    case UnaryCode::Plus: return z;
-    case UnaryCode::Minus: return {-z.real(), -z.imag()};
-    case UnaryCode::Conjugate: return {z.real(), -z.imag()};
-    case UnaryCode::SquareRoot: return squareRoot(z);
-    default: return truth(z.real() == 0); // Not
-    }
 }
 
 } // namespace
@@ -137,7 +103,7 @@ struct Parser::PlanRun {
                           " ", text(x), "\"\n"});
         auto code = static_cast<UnaryCode>(s.code);
         if (code != UnaryCode::Unknown)
-            return unary(code, z);
+            return applyUnaryCode(code, z);
         parser.error({"Error: Unknown unary operator: ", plan.texts[s.extra], "\n"});
         return {0, 0};
     }
@@ -174,7 +140,7 @@ struct Parser::PlanRun {
             rv = value(r);
         else
             operandError("Error: Erroneous right operand in \"", l, s.extra, r);
-        if (code <= BinaryCode::PowAssign) {
+        if (isAssignment(code)) {
             if (l.kind != Operand::Variable && l.kind != Operand::Element) {
                 operandError("Error: L-value required in \"", l, s.extra, r);
                 return {0, 0};
