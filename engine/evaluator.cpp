@@ -210,7 +210,7 @@ static std::size_t matchingClose(const ZorvicLine &list, std::size_t at, const c
     return list.size();
 }
 
-bool Parser::reduceBracket(ZorvicLine &list, std::size_t at) {
+void Parser::reduceBracket(ZorvicLine &list, std::size_t at) {
     std::size_t close = matchingClose(list, at, "(", ")");
     ZorvicLine inner;
     if (close == list.size()) {
@@ -228,10 +228,9 @@ bool Parser::reduceBracket(ZorvicLine &list, std::size_t at) {
     list[close] = std::move(result);
     list.erase(list.begin() + static_cast<std::ptrdiff_t>(at),
                list.begin() + static_cast<std::ptrdiff_t>(close));
-    return true;
 }
 
-bool Parser::reduceIndex(ZorvicLine &list, std::size_t at) {
+void Parser::reduceIndex(ZorvicLine &list, std::size_t at) {
     std::size_t close = matchingClose(list, at, "[", "]");
     std::size_t end = close; // one past the last token to remove
     if (close == list.size())
@@ -246,24 +245,22 @@ bool Parser::reduceIndex(ZorvicLine &list, std::size_t at) {
     if (at == 0 || list[at - 1].kind != Variable) {
         error(at == 0 ? "Error: [] needs a left argument\n" : "Error: [] needs a variable\n");
         list.erase(first, last);
-        return false;
+        return;
     }
     Token &base = list[at - 1];
     base.name = elementName(revision_, base.name, index);
     list.erase(first, last);
-    return true;
 }
 
-bool Parser::reduceUnary(ZorvicLine &list, std::size_t at) {
+void Parser::reduceUnary(ZorvicLine &list, std::size_t at) {
     if (at + 1 >= list.size()) {
         error("Error: Unary operator cannot be used\n");
         list.erase(list.begin() + static_cast<std::ptrdiff_t>(at));
-        return false;
+        return;
     }
     Complex value = applyUnary(list[at].text, list[at + 1]);
     list[at] = Token::number(value);
     list.erase(list.begin() + static_cast<std::ptrdiff_t>(at) + 1);
-    return true;
 }
 
 // The list operator: the elements of a list operand are spliced in, other operands

@@ -125,9 +125,9 @@ private:
     void enterLibrary();
     void operatorPass(ZorvicLine &list, int level);
     void applicationPass(ZorvicLine &list);
-    bool reduceBracket(ZorvicLine &list, std::size_t at);
-    bool reduceIndex(ZorvicLine &list, std::size_t at);
-    bool reduceUnary(ZorvicLine &list, std::size_t at);
+    void reduceBracket(ZorvicLine &list, std::size_t at);
+    void reduceIndex(ZorvicLine &list, std::size_t at);
+    void reduceUnary(ZorvicLine &list, std::size_t at);
     bool reduceBinary(ZorvicLine &list, std::size_t at);
     Complex numericValue(const Token &token);
     Complex applyUserOperator(const Function &function, Complex left, Complex right);

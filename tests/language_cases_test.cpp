@@ -39,16 +39,6 @@ struct LanguageCase {
 
 void PrintTo(const LanguageCase &c, std::ostream *os) { *os << c.name; }
 
-std::string joinLines(const std::vector<std::string> &lines) {
-    std::string text;
-    for (std::size_t k = 0; k < lines.size(); ++k) {
-        if (k > 0)
-            text += '\n';
-        text += lines[k];
-    }
-    return text;
-}
-
 std::string repeated(const std::string &piece, int count) {
     std::string text;
     for (int k = 0; k < count; ++k)
@@ -93,7 +83,7 @@ class LanguageCaseTest : public ::testing::TestWithParam<LanguageCase> {};
 
 TEST_P(LanguageCaseTest, PrintsAndReportsExactly) {
     const LanguageCase &c = GetParam();
-    std::string program = joinLines(c.lines);
+    std::string program = ZorvicTest::joinLines(c.lines);
     std::string output = c.output;
     std::string errors = c.errors;
     std::optional<FixtureDirectory> dir;
@@ -942,7 +932,7 @@ TEST(LanguageRunValue, ExitAndTopLevelReturnGiveTheLastValue) {
     };
     for (const RunValueCase &c : cases) {
         SCOPED_TRACE(c.name);
-        RunResult result = runProgram(joinLines(c.lines));
+        RunResult result = runProgram(ZorvicTest::joinLines(c.lines));
         EXPECT_EQ(result.value.real(), c.value.real());
         EXPECT_EQ(result.value.imag(), c.value.imag());
     }
@@ -950,7 +940,7 @@ TEST(LanguageRunValue, ExitAndTopLevelReturnGiveTheLastValue) {
 
 // Definitions live in one engine only: a second run starts from scratch.
 TEST(LanguageFreshEngine, SecondRunDoesNotSeeTheFirstRunsDefinitions) {
-    const std::string program = joinLines(
+    const std::string program = ZorvicTest::joinLines(
         {R"(operator 9 "<>" o1+o2)", R"(function "f" x*3)", "y = 2", "print 1 <> f(y)"});
     for (int run = 0; run < 2; ++run) {
         SCOPED_TRACE(run);
@@ -965,7 +955,8 @@ TEST(LanguageFreshEngine, SecondRunDoesNotSeeTheFirstRunsDefinitions) {
 
 // The console runner's engine adds the credit statement and nothing else.
 TEST(LanguageConsoleRunner, VeskWritesTheCreditLineAndIgnoresItsArguments) {
-    RunResult result = runConsoleProgram(joinLines({"print 1", "vesk 1 2", "print 2"}));
+    RunResult result =
+        runConsoleProgram(ZorvicTest::joinLines({"print 1", "vesk 1 2", "print 2"}));
     EXPECT_EQ(result.output, "1\nZorvic console version, made by Vesk Drunvel\n2");
     EXPECT_EQ(result.errors, "");
     EXPECT_FALSE(result.hasErrors);

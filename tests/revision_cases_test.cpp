@@ -31,21 +31,11 @@ struct RevisionCase {
 
 void PrintTo(const RevisionCase &c, std::ostream *os) { *os << c.name; }
 
-std::string joinLines(const std::vector<std::string> &lines) {
-    std::string text;
-    for (std::size_t k = 0; k < lines.size(); ++k) {
-        if (k > 0)
-            text += '\n';
-        text += lines[k];
-    }
-    return text;
-}
-
 class LanguageRevisionTest : public ::testing::TestWithParam<RevisionCase> {};
 
 TEST_P(LanguageRevisionTest, EachRevisionPrintsAndReportsExactly) {
     const RevisionCase &c = GetParam();
-    const std::string program = joinLines(c.lines);
+    const std::string program = ZorvicTest::joinLines(c.lines);
     const struct {
         const char *label;
         Vesk::Revision revision;

@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace ZorvicTest {
 
@@ -20,6 +21,17 @@ struct RunResult {
 RunResult runProgram(const std::string &program,
                      Vesk::Revision revision = Vesk::Revision::Current,
                      const std::string &typed = "", std::string *console = nullptr);
+
+// A program from its lines, joined with line feeds.
+inline std::string joinLines(const std::vector<std::string> &lines) {
+    std::string text;
+    for (std::size_t k = 0; k < lines.size(); ++k) {
+        if (k > 0)
+            text += '\n';
+        text += lines[k];
+    }
+    return text;
+}
 
 // Runs `job` on a thread with a large stack: the plain evaluation recurses through
 // every token list and needs more stack than the planned one, most of all under
