@@ -7,11 +7,6 @@
 
 namespace Vesk {
 
-Complex multiply(Complex l, Complex r) {
-    double a = l.real(), b = l.imag(), c = r.real(), d = r.imag();
-    return {a * c - b * d, a * d + b * c};
-}
-
 Complex divide(Complex l, Complex r) {
     double a = l.real(), b = l.imag(), c = r.real(), d = r.imag();
     const double nan = std::numeric_limits<double>::quiet_NaN();

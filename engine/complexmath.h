@@ -7,7 +7,10 @@
 
 namespace Vesk {
 
-Complex multiply(Complex l, Complex r);
+inline Complex multiply(Complex l, Complex r) {
+    double a = l.real(), b = l.imag(), c = r.real(), d = r.imag();
+    return {a * c - b * d, a * d + b * c};
+}
 // Scaled division; a divisor of zero or with a NaN part gives NaN in both parts.
 Complex divide(Complex l, Complex r);
 // Principal logarithm, imaginary part in (-pi, pi].

@@ -9,8 +9,6 @@ namespace Vesk {
 
 namespace {
 
-Complex truth(bool b) { return {b ? 1.0 : 0.0, 0.0}; }
-
 bool hasValue(const Token &t) { return t.kind == Number || t.kind == Variable; }
 
 } // namespace
@@ -55,28 +53,6 @@ Complex applyUnaryCode(UnaryCode code, Complex z) {
     case UnaryCode::Conjugate: return {z.real(), -z.imag()};
     case UnaryCode::SquareRoot: return squareRoot(z);
     default: return truth(z.real() == 0); // Not
-    }
-}
-
-Complex combine(BinaryCode code, Complex l, Complex r) {
-    switch (code) {
-    case BinaryCode::Add: case BinaryCode::AddAssign:
-        return {l.real() + r.real(), l.imag() + r.imag()};
-    case BinaryCode::Sub: case BinaryCode::SubAssign:
-        return {l.real() - r.real(), l.imag() - r.imag()};
-    case BinaryCode::Mul: case BinaryCode::MulAssign: return multiply(l, r);
-    case BinaryCode::Div: case BinaryCode::DivAssign: return divide(l, r);
-    case BinaryCode::Pow: case BinaryCode::PowAssign: return power(l, r);
-    case BinaryCode::Less: return truth(l.real() < r.real());
-    case BinaryCode::Greater: return truth(l.real() > r.real());
-    case BinaryCode::LessEqual: return truth(l.real() <= r.real());
-    case BinaryCode::GreaterEqual: return truth(l.real() >= r.real());
-    case BinaryCode::Equal: return truth(l.real() == r.real() && l.imag() == r.imag());
-    case BinaryCode::NotEqual: return truth(l.real() != r.real() || l.imag() != r.imag());
-    case BinaryCode::And: return truth(l.real() != 0 && r.real() != 0);
-    case BinaryCode::Or: return truth(l.real() != 0 || r.real() != 0);
-    case BinaryCode::Xor: return truth((l.real() != 0) != (r.real() != 0));
-    default: return r; // Assign
     }
 }
 

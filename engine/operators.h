@@ -2,6 +2,7 @@
 // planned evaluation.
 #pragma once
 
+#include "complexmath.h"
 #include "token.h"
 
 #include <cstdint>
@@ -25,8 +26,31 @@ inline bool isAssignment(BinaryCode code) { return code <= BinaryCode::PowAssign
 
 // The value of a built-in unary operator (not Unknown) applied to z.
 Complex applyUnaryCode(UnaryCode code, Complex z);
+inline Complex truth(bool b) { return {b ? 1.0 : 0.0, 0.0}; }
+
 // A built-in binary operator (not Other); an assignment gives the value it assigns
-// from the old value l and the right side r.
-Complex combine(BinaryCode code, Complex l, Complex r);
+// from the old value l and the right side r. Inline: the evaluation loops switch on
+// the code in place.
+[[gnu::always_inline]] inline Complex combine(BinaryCode code, Complex l, Complex r) {
+    switch (code) {
+    case BinaryCode::Add: case BinaryCode::AddAssign:
+        return {l.real() + r.real(), l.imag() + r.imag()};
+    case BinaryCode::Sub: case BinaryCode::SubAssign:
+        return {l.real() - r.real(), l.imag() - r.imag()};
+    case BinaryCode::Mul: case BinaryCode::MulAssign: return multiply(l, r);
+    case BinaryCode::Div: case BinaryCode::DivAssign: return divide(l, r);
+    case BinaryCode::Pow: case BinaryCode::PowAssign: return power(l, r);
+    case BinaryCode::Less: return truth(l.real() < r.real());
+    case BinaryCode::Greater: return truth(l.real() > r.real());
+    case BinaryCode::LessEqual: return truth(l.real() <= r.real());
+    case BinaryCode::GreaterEqual: return truth(l.real() >= r.real());
+    case BinaryCode::Equal: return truth(l.real() == r.real() && l.imag() == r.imag());
+    case BinaryCode::NotEqual: return truth(l.real() != r.real() || l.imag() != r.imag());
+    case BinaryCode::And: return truth(l.real() != 0 && r.real() != 0);
+    case BinaryCode::Or: return truth(l.real() != 0 || r.real() != 0);
+    case BinaryCode::Xor: return truth((l.real() != 0) != (r.real() != 0));
+    default: return r; // Assign
+    }
+}
 
 } // namespace Vesk

@@ -73,7 +73,11 @@ public:
     Complex evaluateBody(const Function &function);
     std::shared_ptr<const Plan> makePlan(std::span<const Token> tokens);
     Complex runPlan(const Plan &plan);
-    Complex runSingleStep(const Plan &plan);
+    Complex runStraight(const Plan &plan);
+    Complex runSingle(const Plan &plan);
+    // Kept out of line, so that the common paths above need not set up its frame.
+    [[gnu::noinline]] Complex runSteps(const Plan &plan);
+    [[gnu::noinline]] Complex planAndEvaluate(std::span<const Token> tokens, PlanSlot &slot);
     // Elementary functions by position in the order of one-argument application;
     // -1 for other names.
     static int elementaryIndex(const std::string &name);

@@ -62,8 +62,43 @@ struct Step {
     std::uint32_t extra = 0;
 };
 
+// The form a plan runs in (lowering.cpp): the common steps as single instructions
+// whose operands are registers or, where `modes` says so, variables read at the
+// moment the step would have read them (so undefined-variable messages keep their
+// order: the right operand first). Other steps run as the plan records them.
+struct Instr {
+    enum Op : std::uint8_t {
+        Add,        // dest = x + y
+        Sub,        // dest = x - y
+        Mul,        // dest = x * y
+        Combine,    // dest = the built-in binary operator `code` on x and y
+        Store,      // variable x = y, dest = y
+        Update,     // variable x = the assignment `code` of y to it, dest = that value
+        Unary,      // dest = the built-in unary operator `code` on x
+        Elementary, // dest = elementary function `code` of x
+        Value,      // dest = x
+        Call,       // dest = the expression function of step y applied to x
+        Touch,      // a nested evaluation, entered and left at once
+        Enter,      // a nested evaluation starts
+        Leave,      // it ends
+        Generic,    // step y, run as the plan records it
+    };
+    static constexpr std::uint8_t kVariableX = 1, kVariableY = 2;
+    Op op;
+    std::uint8_t code = 0;
+    std::uint8_t modes = 0; // kVariableX, kVariableY: the operand is a variable slot
+    std::uint32_t dest = 0;
+    std::uint32_t x = 0;
+    std::uint32_t y = 0;
+};
+
+// Small plans keep their registers on the stack; recursion through function bodies
+// runs plans, so the frames stay small.
+constexpr std::size_t kInlineRegisters = 16;
+
 struct Plan {
     std::vector<Step> steps;
+    std::vector<Instr> code;
     std::vector<Operand> operands;
     std::vector<Operand> listItems;
     std::vector<std::string> texts;
@@ -74,8 +109,22 @@ struct Plan {
     // The outermost evaluation's Enter and Leave are not steps: running the plan
     // enters and leaves it.
     std::uint64_t operatorVersion = 0;
-    // One Arithmetic or Assignment step whose result is the plan's result.
-    bool singleStep = false;
+    // Registers 0 .. initCount - 1 start with `registers`; every later one is written
+    // before it is read.
+    std::uint32_t initCount = 0;
+    enum Shape : std::uint8_t {
+        General,
+        // Only computing instructions (Add to Value), no call, no nested evaluation,
+        // and few enough registers for the stack.
+        Straight,
+        Single, // one computing instruction
+    };
+    Shape shape = General;
+    // Levels of nested evaluation the plan reaches, counting its own.
+    std::uint32_t depthNeeded = 1;
 };
+
+// Fills in the plan's instructions from its steps.
+void lowerPlan(Plan &plan);
 
 } // namespace Vesk

@@ -411,9 +411,7 @@ std::shared_ptr<const Plan> Parser::makePlan(std::span<const Token> tokens) {
             break;
         }
     }
-    plan->singleStep = steps.size() == 1 &&
-                       (steps[0].op == Step::Arithmetic || steps[0].op == Step::Assignment) &&
-                       steps[0].dest == plan->result;
+    lowerPlan(*plan);
     return plan;
 }
 

@@ -22,7 +22,7 @@ bool hasValue(const Operand &o) {
 struct Parser::PlanRun {
     Parser &parser;
     const Plan &plan;
-    const Complex *reg; // read here; runPlan writes the results
+    Complex *reg;
 
     [[gnu::noinline]] std::string elementName(const ElementRef &e) const {
         return std::string(1, e.prefix) + e.base + integerText(reg[e.indexRegister].real()) + "i" +
@@ -165,33 +165,37 @@ struct Parser::PlanRun {
         return parser.applyUserOperator(user->second, lv, rv);
     }
 
+    const Function *recordOf(const Step &s) const {
+        if (s.extra != ~std::uint32_t(0))
+            return plan.functions[s.extra];
+        auto found = parser.functionTable.find(plan.texts[s.x]);
+        return found == parser.functionTable.end() ? nullptr : &found->second;
+    }
+
     Complex applyStep(const Step &s) const {
-        const std::string &name = plan.texts[s.x];
         const Operand &a = plan.operands[s.y];
-        const Function *record = nullptr;
-        if (s.extra != ~std::uint32_t(0)) {
-            record = plan.functions[s.extra];
-        } else if (auto found = parser.functionTable.find(name);
-                   found != parser.functionTable.end()) {
-            record = &found->second;
-        }
-        bool tokenBuiltin = record && record->type == TokenBuiltin;
-        Complex z;
-        if (hasValue(a)) {
-            z = value(a);
-        } else if (!tokenBuiltin) {
-            parser.error({"Error: Erroneous argument in \"", name, " ", text(a), "\"\n"});
+        if (hasValue(a))
+            return applyTo(s, value(a));
+        const Function *record = recordOf(s);
+        if (!(record && record->type == TokenBuiltin)) {
+            parser.error({"Error: Erroneous argument in \"", plan.texts[s.x], " ", text(a), "\"\n"});
             return {0, 0};
         }
+        return applyTo(s, {});
+    }
+
+    // The application of step s once its argument's value z is read.
+    Complex applyTo(const Step &s, Complex z) const {
         if (s.code)
             return parser.applyElementary(s.code - 1, z);
+        const Function *record = recordOf(s);
         if (!record) {
-            parser.error({"Error: Function ", name, " is undefined.\n"});
+            parser.error({"Error: Function ", plan.texts[s.x], " is undefined.\n"});
             return {0, 0};
         }
         if (record->type == ExpressionFunction)
             return parser.callExpressionFunction(*record, z);
-        return parser.callWithList(name, {token(a)});
+        return parser.callWithList(plan.texts[s.x], {token(plan.operands[s.y])});
     }
 
     [[gnu::noinline]] Complex callListStep(const Step &s) const {
@@ -214,6 +218,76 @@ struct Parser::PlanRun {
         return {0, 0};
     }
 
+    [[gnu::always_inline]] Complex load(VariableStore::Slot s) const {
+        if (parser.variables.defined(s)) [[likely]]
+            return parser.variables.value(s);
+        return undefined({Operand::Variable, s, 0});
+    }
+
+    // The operands of an instruction, from the registers `r` or the variables; the
+    // right one is read first, as the reduction reads it. Forced inline with the
+    // instructions: the evaluation loops are the interpreter's hot path.
+    [[gnu::always_inline]] Complex y(const Instr &i, const Complex *r) const {
+        return i.modes & Instr::kVariableY ? load(i.y) : r[i.y];
+    }
+    [[gnu::always_inline]] Complex x(const Instr &i, const Complex *r) const {
+        return i.modes & Instr::kVariableX ? load(i.x) : r[i.x];
+    }
+
+    // The value of a computing instruction (plan.h: Add to Value), which writes no
+    // register.
+    [[gnu::always_inline]] Complex compute(const Instr &i, const Complex *reg) const {
+        switch (i.op) {
+        case Instr::Add: {
+            Complex r = y(i, reg), l = x(i, reg);
+            return {l.real() + r.real(), l.imag() + r.imag()};
+        }
+        case Instr::Sub: {
+            Complex r = y(i, reg), l = x(i, reg);
+            return {l.real() - r.real(), l.imag() - r.imag()};
+        }
+        case Instr::Mul: {
+            Complex r = y(i, reg), l = x(i, reg);
+            return multiply(l, r);
+        }
+        case Instr::Combine: {
+            Complex r = y(i, reg), l = x(i, reg);
+            return combine(static_cast<BinaryCode>(i.code), l, r);
+        }
+        case Instr::Store: {
+            Complex r = y(i, reg);
+            parser.variables.set(i.x, r);
+            return r;
+        }
+        case Instr::Update: {
+            Complex r = y(i, reg);
+            Complex v = combine(static_cast<BinaryCode>(i.code), load(i.x), r);
+            parser.variables.set(i.x, v);
+            return v;
+        }
+        case Instr::Unary: return applyUnaryCode(static_cast<UnaryCode>(i.code), x(i, reg));
+        case Instr::Elementary: return parser.applyElementary(i.code, x(i, reg));
+        default: return x(i, reg); // Value
+        }
+    }
+
+    // A step the lowering left as it is.
+    [[gnu::noinline]] void generic(const Step &s) const {
+        switch (s.op) {
+        case Step::Enter:
+        case Step::Leave: break; // always lowered
+        case Step::Message: parser.error(plan.texts[s.x]); break;
+        case Step::CannotEvaluate: cannotEvaluate(s); break;
+        case Step::Unary: reg[s.dest] = unaryStep(s); break;
+        case Step::Binary: reg[s.dest] = binaryStep(s); break;
+        case Step::Apply: reg[s.dest] = applyStep(s); break;
+        case Step::CallList: reg[s.dest] = callListStep(s); break;
+        case Step::Convert: reg[s.dest] = convertStep(s); break;
+        case Step::Arithmetic: reg[s.dest] = arithmeticStep(s); break;
+        case Step::Assignment: reg[s.dest] = assignmentStep(s); break;
+        }
+    }
+
     [[gnu::noinline]] void cannotEvaluate(const Step &s) const {
         std::string message = "Error: Cannot evaluate \"";
         for (std::uint32_t k = 0; k < s.y; ++k)
@@ -222,47 +296,50 @@ struct Parser::PlanRun {
     }
 };
 
-// A plan of one arithmetic or assignment step (`k += 1`, `until k == 10`) reads only
-// literals and variables, so it needs neither a copy of the registers nor the loop.
-Complex Parser::runSingleStep(const Plan &plan) {
-    ++depth_;
-    if (!unwinding_ && (stopRequested() || budgetUsedUp_)) [[unlikely]] {
-        unwinding_ = true;
-    } else if (!unwinding_ && depth_ > kMaxNesting) [[unlikely]] {
-        error("Error: Expression nesting too deep\n");
-        unwinding_ = true;
-    }
-    Complex value;
-    if (!unwinding_) {
-        PlanRun run{*this, plan, plan.registers.data()};
-        const Step &s = plan.steps.front();
-        value = s.op == Step::Arithmetic ? run.arithmeticStep(s) : run.assignmentStep(s);
-    }
-    if (--depth_ == 0)
-        unwinding_ = false;
-    return value;
+// A plan of computing instructions only: nothing in it can enter an evaluation or
+// start the unwinding, so once the outermost entry is known to pass its checks, the
+// nesting depth need not change at all.
+Complex Parser::runStraight(const Plan &plan) {
+    alignas(Complex) unsigned char local[kInlineRegisters * sizeof(Complex)];
+    Complex *reg = reinterpret_cast<Complex *>(local);
+    const Complex *initial = plan.registers.data();
+    for (std::uint32_t k = 0; k < plan.initCount; ++k)
+        reg[k] = initial[k];
+    PlanRun run{*this, plan, reg};
+    for (const Instr &i : plan.code)
+        if (i.op != Instr::Touch) // the depth it reaches was checked before
+            reg[i.dest] = run.compute(i, reg);
+    return reg[plan.result];
+}
+
+// One computing instruction: its operands are literals or variables, so it reads
+// the initial values and needs no registers of its own.
+Complex Parser::runSingle(const Plan &plan) {
+    PlanRun run{*this, plan, nullptr};
+    return run.compute(plan.code.front(), plan.registers.data());
 }
 
 Complex Parser::runPlan(const Plan &plan) {
-    if (plan.singleStep)
-        return runSingleStep(plan);
-    // Small plans keep their registers on the stack; recursion through function
-    // bodies goes through here, so the frame stays small.
-    constexpr std::size_t kInline = 12;
+    if (plan.shape != Plan::General && !unwinding_ && !budgetUsedUp_ &&
+        depth_ + plan.depthNeeded <= kMaxNesting && !stopRequested()) [[likely]]
+        return plan.shape == Plan::Single ? runSingle(plan) : runStraight(plan);
+    return runSteps(plan);
+}
+
+Complex Parser::runSteps(const Plan &plan) {
     // Raw storage, not an array of complex values, so that it is not zeroed first:
-    // the plan's initial values are copied in.
-    alignas(Complex) unsigned char local[kInline * sizeof(Complex)];
+    // only the registers read before they are written get their initial values.
+    alignas(Complex) unsigned char local[kInlineRegisters * sizeof(Complex)];
     std::vector<Complex> heap;
     Complex *reg = reinterpret_cast<Complex *>(local);
-    const std::size_t n = plan.registers.size();
-    if (n > kInline) {
-        heap = plan.registers;
+    if (plan.registers.size() > kInlineRegisters) {
+        heap.resize(plan.registers.size());
         reg = heap.data();
-    } else {
-        const Complex *from = plan.registers.data();
-        for (std::size_t k = 0; k < n; ++k)
-            reg[k] = from[k];
     }
+    const Complex *initial = plan.registers.data();
+    for (std::uint32_t k = 0; k < plan.initCount; ++k)
+        reg[k] = initial[k];
+
     PlanRun run{*this, plan, reg};
     int open = 0; // nested evaluations entered and not yet left
     auto enter = [&] {
@@ -276,45 +353,64 @@ Complex Parser::runPlan(const Plan &plan) {
         }
     };
     enter();
-    if (unwinding_) {
-        depth_ -= open;
-        if (depth_ == 0)
-            unwinding_ = false;
-        return {0, 0};
-    }
-    for (const Step &s : plan.steps) {
-        switch (s.op) {
-        case Step::Arithmetic: reg[s.dest] = run.arithmeticStep(s); break;
-        case Step::Assignment: reg[s.dest] = run.assignmentStep(s); break;
-        case Step::Enter: enter(); break;
-        case Step::Leave:
+    if (unwinding_)
+        goto abandon;
+    // Only Enter, Touch, Call and Generic can start the unwinding (a nested
+    // evaluation or a call), so only they check for it.
+    for (const Instr &i : plan.code) {
+        switch (i.op) {
+        case Instr::Call:
+            reg[i.dest] = run.applyTo(plan.steps[i.y], run.x(i, reg));
+            if (unwinding_)
+                goto abandon;
+            break;
+        case Instr::Touch:
+            if (stopRequested() || budgetUsedUp_ || depth_ >= kMaxNesting) [[unlikely]] {
+                enter(); // reports or starts the unwinding
+                goto abandon;
+            }
+            break;
+        case Instr::Enter:
+            enter();
+            if (unwinding_)
+                goto abandon;
+            break;
+        case Instr::Leave:
             --open;
             if (--depth_ == 0)
                 unwinding_ = false;
             break;
-        case Step::Message: error(plan.texts[s.x]); break;
-        case Step::CannotEvaluate: run.cannotEvaluate(s); break;
-        case Step::Unary: reg[s.dest] = run.unaryStep(s); break;
-        case Step::Binary: reg[s.dest] = run.binaryStep(s); break;
-        case Step::Apply: reg[s.dest] = run.applyStep(s); break;
-        case Step::CallList: reg[s.dest] = run.callListStep(s); break;
-        case Step::Convert: reg[s.dest] = run.convertStep(s); break;
-        }
-        if (unwinding_) {
-            // Abandon the evaluation as the plain one would: every open level
-            // returns zero at once.
-            depth_ -= open;
-            if (depth_ == 0)
-                unwinding_ = false;
-            return {0, 0};
+        case Instr::Generic:
+            run.generic(plan.steps[i.y]);
+            if (unwinding_)
+                goto abandon;
+            break;
+        default: reg[i.dest] = run.compute(i, reg); break;
         }
     }
     if (--depth_ == 0)
         unwinding_ = false;
     return reg[plan.result];
+
+abandon:
+    // Abandon the evaluation as the plain one would: every open level returns zero
+    // at once.
+    depth_ -= open;
+    if (depth_ == 0)
+        unwinding_ = false;
+    return {0, 0};
 }
 
 Complex Parser::evaluatePlanned(std::span<const Token> tokens, PlanSlot &slot) {
+    if (slot.ready && slot.operatorVersion == operatorVersion_ && slot.plan && !literal) [[likely]]
+        return runPlan(*slot.plan);
+    return planAndEvaluate(tokens, slot);
+}
+
+// The first evaluation of a token list (or the first after the operator table
+// changed) makes its plan; lists without one, and every list in the reference
+// evaluation, are evaluated plainly.
+Complex Parser::planAndEvaluate(std::span<const Token> tokens, PlanSlot &slot) {
     if (literal)
         return evaluateNumber(ZorvicLine(tokens.begin(), tokens.end()));
     if (!slot.ready || slot.operatorVersion != operatorVersion_) {

@@ -106,9 +106,10 @@ struct Outcome {
     std::string output, errors;
 };
 
-Outcome run(const std::string &program, Revision revision, bool plain) {
+Outcome run(const std::string &program, Revision revision, bool plain,
+            ZorvicCompiler::Limits limits = {500, 500}) {
     ZorvicCompiler engine(revision);
-    engine.setLimits({500, 500});
+    engine.setLimits(limits);
     engine.setPlainEvaluation(plain);
     std::istringstream source(program), keyboard("1 + 2\nsin\n");
     std::ostringstream screen;
@@ -132,6 +133,37 @@ TEST(Differential, GeneratedProgramsAgreeWithThePlainEvaluation) {
                                   << planned.output << "\nplain output:   " << plain.output
                                   << "\nplanned errors: " << planned.errors
                                   << "\nplain errors:   " << plain.errors;
+                }
+            }
+        }
+    });
+}
+
+// Bracket groups of plain arithmetic are entered and left at once by the planned
+// evaluation; in a body that recurses until the nesting limit, the limit must still
+// trip at the same group, after the same assignments and messages. The extra
+// brackets around the argument change the groups met on the way down.
+TEST(Differential, NestingLimitTripsAtTheSameGroup) {
+    ZorvicTest::onLargeStack([] {
+        for (int extra = 0; extra < 4; ++extra) {
+            std::string open(static_cast<std::size_t>(extra), '('),
+                close(static_cast<std::size_t>(extra), ')');
+            for (const char *body :
+                 {"(c += 1) + ((c += 10) + (((c += 100) + nope))) + f(@x@)",
+                  "((((c += 1) * 2) + (c += 10)) - (nope)) + f(@x@) + (c += 100)",
+                  "f(@x@ + (c += 1)) + ((c += 10) + ((c += 100)))"}) {
+                std::string text = body;
+                for (std::size_t at; (at = text.find("@x@")) != std::string::npos;)
+                    text.replace(at, 3, open + "x" + close);
+                std::string program = "c = 0\nfunction \"f\" \"x\" 1\nfunction \"f\" \"x\" " + text +
+                                      "\nprint f(1)\nprint \" \" c\n";
+                for (Revision revision : {Revision::Current, Revision::Earlier}) {
+                    Outcome planned = run(program, revision, false, {0, 0});
+                    Outcome plain = run(program, revision, true, {0, 0});
+                    EXPECT_NE(plain.errors.find("Expression nesting too deep"), std::string::npos)
+                        << program;
+                    EXPECT_EQ(planned.output, plain.output) << program;
+                    EXPECT_EQ(planned.errors, plain.errors) << program;
                 }
             }
         }

@@ -1,0 +1,177 @@
+// Lowering: turns a plan's steps into the instructions it runs as (plan.h). A step
+// whose operands are literals or named variables becomes one instruction that reads
+// them directly; any other step stays a Generic instruction that runs the step itself.
+#include "function.h"
+#include "plan.h"
+
+namespace Vesk {
+
+namespace {
+
+class Lowering {
+public:
+    explicit Lowering(Plan &plan) : plan_(plan) {}
+
+    void run() {
+        const auto &steps = plan_.steps;
+        // A nested evaluation of computing instructions only is entered and left at
+        // its start (Touch), since nothing in it depends on the depth or can start
+        // the unwinding.
+        for (std::uint32_t k = 0; k < steps.size(); ++k) {
+            std::uint32_t leave = computingGroupEnd(k);
+            if (leave == 0) {
+                plan_.code.push_back(lower(k, steps[k]));
+                continue;
+            }
+            plan_.code.push_back({Instr::Touch});
+            plan_.depthNeeded = 2;
+            for (++k; k < leave; ++k)
+                plan_.code.push_back(lower(k, steps[k]));
+        }
+        initialValues();
+        shape();
+    }
+
+private:
+    Instr lower(std::uint32_t index, const Step &s) const {
+        Instr i{Instr::Generic};
+        i.dest = s.dest;
+        i.y = index;
+        switch (s.op) {
+        case Step::Enter: return {Instr::Enter};
+        case Step::Leave: return {Instr::Leave};
+        case Step::Arithmetic:
+            i.op = binary(static_cast<BinaryCode>(s.code));
+            i.code = s.code;
+            operandX(i, s.x);
+            operandY(i, s.y);
+            return i;
+        case Step::Assignment:
+            i.op = static_cast<BinaryCode>(s.code) == BinaryCode::Assign ? Instr::Store
+                                                                          : Instr::Update;
+            i.code = s.code;
+            i.x = operand(s.x).a;
+            operandY(i, s.y);
+            return i;
+        case Step::Unary:
+            if (simple(operand(s.x)) && static_cast<UnaryCode>(s.code) != UnaryCode::Unknown) {
+                i.op = Instr::Unary;
+                i.code = s.code;
+                operandX(i, s.x);
+            }
+            return i;
+        case Step::Apply:
+            if (!simple(operand(s.y)))
+                return i;
+            if (s.code) {
+                i.op = Instr::Elementary;
+                i.code = static_cast<std::uint8_t>(s.code - 1);
+                operandX(i, s.y);
+            } else if (s.extra != ~std::uint32_t(0) &&
+                       plan_.functions[s.extra]->type == ExpressionFunction) {
+                i.op = Instr::Call;
+                operandX(i, s.y);
+            }
+            return i;
+        case Step::Convert:
+            if (operand(s.x).kind == Operand::Variable) {
+                i.op = Instr::Value;
+                operandX(i, s.x);
+            }
+            return i;
+        default: return i;
+        }
+    }
+
+    static Instr::Op binary(BinaryCode code) {
+        switch (code) {
+        case BinaryCode::Add: return Instr::Add;
+        case BinaryCode::Sub: return Instr::Sub;
+        case BinaryCode::Mul: return Instr::Mul;
+        default: return Instr::Combine;
+        }
+    }
+
+    static bool computing(const Instr &i) { return i.op < Instr::Call; }
+
+    // Where the nested evaluation that starts at step k ends (its Leave), when it
+    // holds computing instructions only; 0 otherwise. Nested evaluations within
+    // one another do not come up in practice and are not looked into.
+    std::uint32_t computingGroupEnd(std::uint32_t k) const {
+        const auto &steps = plan_.steps;
+        if (steps[k].op != Step::Enter)
+            return 0;
+        for (std::uint32_t j = k + 1; j < steps.size(); ++j) {
+            if (steps[j].op == Step::Leave)
+                return j;
+            if (steps[j].op == Step::Enter || !computing(lower(j, steps[j])))
+                return 0;
+        }
+        return 0;
+    }
+
+    // A plan of computing instructions and Touch runs without any checks once the
+    // depth it reaches is known to be allowed (its Touch instructions stay for the
+    // run with checks, when that is not known).
+    void shape() {
+        bool straight = plan_.registers.size() <= kInlineRegisters;
+        for (const Instr &i : plan_.code)
+            if (!computing(i) && i.op != Instr::Touch)
+                straight = false;
+        if (!straight)
+            return;
+        plan_.shape = Plan::Straight;
+        if (plan_.code.size() == 1 && plan_.code.front().dest == plan_.result)
+            plan_.shape = Plan::Single;
+    }
+
+    const Operand &operand(std::uint32_t k) const { return plan_.operands[k]; }
+
+    static bool simple(const Operand &o) {
+        return o.kind == Operand::Number || o.kind == Operand::Variable;
+    }
+
+    // A simple operand: its register, or its variable slot.
+    void operandX(Instr &i, std::uint32_t k) const {
+        i.x = operand(k).a;
+        if (operand(k).kind == Operand::Variable)
+            i.modes |= Instr::kVariableX;
+    }
+    void operandY(Instr &i, std::uint32_t k) const {
+        i.y = operand(k).a;
+        if (operand(k).kind == Operand::Variable)
+            i.modes |= Instr::kVariableY;
+    }
+
+    // Only registers that no instruction writes need their initial values (the
+    // literals, and the zero results of reductions that report an error).
+    void initialValues() {
+        std::vector<bool> written(plan_.registers.size());
+        for (const Instr &i : plan_.code)
+            if (writes(i))
+                written[i.dest] = true;
+        plan_.initCount = 0;
+        for (std::uint32_t r = 0; r < written.size(); ++r)
+            if (!written[r])
+                plan_.initCount = r + 1;
+    }
+
+    bool writes(const Instr &i) const {
+        switch (i.op) {
+        case Instr::Touch: case Instr::Enter: case Instr::Leave: return false;
+        case Instr::Generic: {
+            Step::Op op = plan_.steps[i.y].op;
+            return op != Step::Message && op != Step::CannotEvaluate;
+        }
+        default: return true;
+        }
+    }
+
+    Plan &plan_;
+};
+
+} // namespace
+
+void lowerPlan(Plan &plan) { Lowering(plan).run(); }
+
+} // namespace Vesk
