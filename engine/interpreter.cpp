@@ -343,7 +343,7 @@ struct ZorvicCompiler::Run {
     }
 
     Complex evaluatePlanned(const ZorvicLine &tokens, std::size_t from, PlanSlot &slot) {
-        Complex value = parser.evaluatePlanned(std::span(tokens).subspan(from), slot);
+        Complex value = parser.evaluatePlanned(tokens, slot, from);
         engine.takeParserErrors();
         return value;
     }
@@ -370,8 +370,8 @@ struct ZorvicCompiler::Run {
                 if (item.to == item.from) {
                     engine.output += tokens[item.from].name;
                 } else {
-                    Complex value = parser.evaluatePlanned(
-                        std::span(tokens).subspan(item.from, item.to - item.from), item.slot);
+                    Complex value =
+                        parser.evaluatePlanned(tokens, item.slot, item.from, item.to);
                     engine.output += Parser::valueText(value);
                     engine.takeParserErrors();
                 }

@@ -1,7 +1,9 @@
 // Parser: the expression evaluator and its operator, variable and function tables.
 #pragma once
 
+#include "engine_limits.h"
 #include "function.h"
+#include "plan.h"
 #include "token.h"
 #include "variable_store.h"
 
@@ -67,16 +69,36 @@ public:
     void registerTokenBuiltin(const std::string &name, TokenEntry entry, unsigned min,
                               unsigned max);
 
-    // Evaluates a token list through its plan (or plainly when it has none).
-    Complex evaluatePlanned(std::span<const Token> tokens, PlanSlot &slot);
+    // Evaluates tokens[from, to) (to the end without `to`) through the slot's plan
+    // (or plainly when it has none). Inline: this and runPlan are on the path of
+    // every line run.
+    Complex evaluatePlanned(const ZorvicLine &tokens, PlanSlot &slot, std::size_t from = 0,
+                            std::size_t to = std::dynamic_extent) {
+        if (slot.ready && slot.plan && slot.operatorVersion == operatorVersion_ && !literal)
+            [[likely]]
+            return runPlan(*slot.plan);
+        std::span<const Token> all(tokens);
+        return planAndEvaluate(to == std::dynamic_extent ? all.subspan(from)
+                                                         : all.subspan(from, to - from),
+                               slot);
+    }
     // The body of an expression function or user operator.
-    Complex evaluateBody(const Function &function);
+    Complex evaluateBody(const Function &function) {
+        return evaluatePlanned(function.body, function.planSlot);
+    }
+    Complex runPlan(const Plan &plan) {
+        if (plan.shape != Plan::General && !unwinding_ && !budgetUsedUp_ &&
+            depth_ + plan.depthNeeded <= kMaxNesting && !stopRequested()) [[likely]]
+            return plan.shape == Plan::Single ? runSingle(plan) : runStraight(plan);
+        return runSteps(plan);
+    }
     std::shared_ptr<const Plan> makePlan(std::span<const Token> tokens);
-    Complex runPlan(const Plan &plan);
     Complex runStraight(const Plan &plan);
     Complex runSingle(const Plan &plan);
     // Kept out of line, so that the common paths above need not set up its frame.
     [[gnu::noinline]] Complex runSteps(const Plan &plan);
+    [[gnu::noinline]] Complex runStepsOnHeap(const Plan &plan);
+    Complex runStepsIn(const Plan &plan, Complex *registers);
     [[gnu::noinline]] Complex planAndEvaluate(std::span<const Token> tokens, PlanSlot &slot);
     // Elementary functions by position in the order of one-argument application;
     // -1 for other names.

@@ -319,23 +319,8 @@ Complex Parser::runSingle(const Plan &plan) {
     return run.compute(plan.code.front(), plan.registers.data());
 }
 
-Complex Parser::runPlan(const Plan &plan) {
-    if (plan.shape != Plan::General && !unwinding_ && !budgetUsedUp_ &&
-        depth_ + plan.depthNeeded <= kMaxNesting && !stopRequested()) [[likely]]
-        return plan.shape == Plan::Single ? runSingle(plan) : runStraight(plan);
-    return runSteps(plan);
-}
-
-Complex Parser::runSteps(const Plan &plan) {
-    // Raw storage, not an array of complex values, so that it is not zeroed first:
-    // only the registers read before they are written get their initial values.
-    alignas(Complex) unsigned char local[kInlineRegisters * sizeof(Complex)];
-    std::vector<Complex> heap;
-    Complex *reg = reinterpret_cast<Complex *>(local);
-    if (plan.registers.size() > kInlineRegisters) {
-        heap.resize(plan.registers.size());
-        reg = heap.data();
-    }
+// The general run, on registers the caller provides.
+[[gnu::always_inline]] inline Complex Parser::runStepsIn(const Plan &plan, Complex *reg) {
     const Complex *initial = plan.registers.data();
     for (std::uint32_t k = 0; k < plan.initCount; ++k)
         reg[k] = initial[k];
@@ -359,11 +344,16 @@ Complex Parser::runSteps(const Plan &plan) {
     // evaluation or a call), so only they check for it.
     for (const Instr &i : plan.code) {
         switch (i.op) {
-        case Instr::Call:
-            reg[i.dest] = run.applyTo(plan.steps[i.y], run.x(i, reg));
+        case Instr::Call: {
+            const Step &s = plan.steps[i.y];
+            const Function &f = *plan.functions[s.extra];
+            Complex z = run.x(i, reg);
+            reg[i.dest] = f.type == ExpressionFunction ? callExpressionFunction(f, z)
+                                                       : run.applyTo(s, z);
             if (unwinding_)
                 goto abandon;
             break;
+        }
         case Instr::Touch:
             if (stopRequested() || budgetUsedUp_ || depth_ >= kMaxNesting) [[unlikely]] {
                 enter(); // reports or starts the unwinding
@@ -401,10 +391,18 @@ abandon:
     return {0, 0};
 }
 
-Complex Parser::evaluatePlanned(std::span<const Token> tokens, PlanSlot &slot) {
-    if (slot.ready && slot.operatorVersion == operatorVersion_ && slot.plan && !literal) [[likely]]
-        return runPlan(*slot.plan);
-    return planAndEvaluate(tokens, slot);
+Complex Parser::runSteps(const Plan &plan) {
+    if (plan.registers.size() > kInlineRegisters) [[unlikely]]
+        return runStepsOnHeap(plan);
+    // Raw storage, not an array of complex values, so that it is not zeroed first:
+    // only the registers read before they are written get their initial values.
+    alignas(Complex) unsigned char local[kInlineRegisters * sizeof(Complex)];
+    return runStepsIn(plan, reinterpret_cast<Complex *>(local));
+}
+
+Complex Parser::runStepsOnHeap(const Plan &plan) {
+    std::vector<Complex> heap(plan.registers.size());
+    return runStepsIn(plan, heap.data());
 }
 
 // The first evaluation of a token list (or the first after the operator table
@@ -421,10 +419,6 @@ Complex Parser::planAndEvaluate(std::span<const Token> tokens, PlanSlot &slot) {
     if (!slot.plan)
         return evaluateNumber(ZorvicLine(tokens.begin(), tokens.end()));
     return runPlan(*slot.plan);
-}
-
-Complex Parser::evaluateBody(const Function &function) {
-    return evaluatePlanned(function.body, function.planSlot);
 }
 
 } // namespace Vesk

@@ -4,5 +4,5 @@ cnt = 0.0
 ::top::
 cnt = cnt + 1
 acc = acc + cnt
-if cnt < 200000 then goto top end
+if cnt < 1000000 then goto top end
 print(string.format("cnt = %g, acc = %g", cnt, acc))

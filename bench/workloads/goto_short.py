@@ -5,6 +5,6 @@ cnt = 0.0
 while True:
     cnt += 1
     acc += cnt
-    if not cnt < 200000:
+    if not cnt < 1000000:
         break
 print("cnt = %g, acc = %g" % (cnt, acc))
