@@ -276,31 +276,38 @@ def report(b, markdown):
     def ratio(a, b):
         return a / b if a is not None and b else None
 
+    # Time goals are paired by round: the median of the ratio within each round, so
+    # that the machine's drift between rounds cancels out.
+    def paired(figure, *keys):
+        rounds = [b.samples.get(k, []) for k in keys]
+        values = [figure(*(r[n] for r in rounds)) for n in range(min(map(len, rounds)))]
+        values = [v for v in values if v is not None]
+        return statistics.median(values) if values else None
+
+    def time_ratio(w, other):
+        return paired(ratio, (w, "zorvic"), (w, other))
+
     for w in LOOPS:
         if w in b.workloads:
-            check(f"{w}: time / Python", ratio(ms(w, "zorvic"), ms(w, "python")), "<= 0.5",
-                  lambda r: r <= 0.5)
+            check(f"{w}: time / Python", time_ratio(w, "python"), "<= 0.5", lambda r: r <= 0.5)
     if "complex_funcs" in b.workloads:
-        check("complex_funcs: time / C++",
-              ratio(ms("complex_funcs", "zorvic"), ms("complex_funcs", "c++")), "<= 2",
+        check("complex_funcs: time / C++", time_ratio("complex_funcs", "c++"), "<= 2",
               lambda r: r <= 2)
 
-    def jump_ratio(value):
-        # What the loop adds to a program of the same length without it.
-        v = {w: value(w) for w in ("goto_big", "load_big", "goto_short", "empty")}
-        if None in v.values():
-            return None
-        return ratio(v["goto_big"] - v["load_big"], v["goto_short"] - v["empty"])
+    # What the loop adds to a program of the same length without it.
+    def jump(big, loaded, short, empty):
+        return ratio(big - loaded, short - empty)
 
+    jump_keys = [(w, "zorvic") for w in ("goto_big", "load_big", "goto_short", "empty")]
     if {"goto_big", "load_big", "goto_short", "empty"} <= set(b.workloads):
-        check("jump in 20,000 lines / in short (time)",
-              jump_ratio(lambda w: ms(w, "zorvic")), "<= 1.1", lambda r: r <= 1.1)
+        check("jump in 20,000 lines / in short (time)", paired(jump, *jump_keys), "<= 1.1",
+              lambda r: r <= 1.1)
+        ir = [b.instructions.get(k) for k in jump_keys]
         check("jump in 20,000 lines / in short (Ir)",
-              jump_ratio(lambda w: b.instructions.get((w, "zorvic"))), "<= 1.1",
+              None if None in ir else jump(*ir), "<= 1.1",
               lambda r: r <= 1.1)
     if "load_big" in b.workloads:
-        check("load_big: time / Lua", ratio(ms("load_big", "zorvic"), ms("load_big", "lua")),
-              "<= 1", lambda r: r <= 1)
+        check("load_big: time / Lua", time_ratio("load_big", "lua"), "<= 1", lambda r: r <= 1)
         m = b.memory.get(("load_big", "zorvic"))
         check("load_big: peak MiB", m, "< 10", lambda v: v < 10 * 1024, fmt_mib(m))
     if "empty" in b.workloads:

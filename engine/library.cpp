@@ -109,13 +109,12 @@ std::array<double, kFactorialTableSize> buildFactorials() {
     return table;
 }
 
+// Built on first use, so that programs that never need it do not pay for it at
+// start-up.
 const std::array<double, kFactorialTableSize> &factorials() {
     static const std::array<double, kFactorialTableSize> table = buildFactorials();
     return table;
 }
-
-// Built once at program start, before any parser exists.
-[[maybe_unused]] const bool kFactorialsReady = (factorials(), true);
 
 double factorialOf(long long k) {
     return k >= 0 && k < kFactorialTableSize ? factorials()[static_cast<std::size_t>(k)] : 0;
