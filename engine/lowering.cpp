@@ -53,6 +53,15 @@ private:
             i.x = operand(s.x).a;
             operandY(i, s.y);
             return i;
+        case Step::Binary:
+            if (static_cast<BinaryCode>(s.code) == BinaryCode::Other && simple(operand(s.x)) &&
+                simple(operand(s.y)) && s.function < 256) {
+                i.op = Instr::Operate;
+                i.code = static_cast<std::uint8_t>(s.function);
+                operandX(i, s.x);
+                operandY(i, s.y);
+            }
+            return i;
         case Step::Unary:
             if (simple(operand(s.x)) && static_cast<UnaryCode>(s.code) != UnaryCode::Unknown) {
                 i.op = Instr::Unary;
@@ -67,7 +76,7 @@ private:
                 i.op = Instr::Elementary;
                 i.code = static_cast<std::uint8_t>(s.code - 1);
                 operandX(i, s.y);
-            } else if (s.extra != ~std::uint32_t(0) &&
+            } else if (s.extra != kNoFunction &&
                        plan_.functions[s.extra]->type == ExpressionFunction) {
                 i.op = Instr::Call;
                 operandX(i, s.y);

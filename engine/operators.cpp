@@ -116,25 +116,28 @@ Complex Parser::applyBinary(const Token &left, const std::string &symbol, const 
 Complex Parser::applyUserOperator(const Function &function, Complex left, Complex right) {
     if (!spendIteration())
         return {0, 0};
-    static const std::string kO1 = "o1", kO2 = "o2";
+    // Slots are never taken back, so they are looked up once.
+    if (operandSlots_[0] == VariableStore::kNone) {
+        operandSlots_[0] = variables.slot("o1");
+        operandSlots_[1] = variables.slot("o2");
+    }
     struct Saved {
-        const std::string &name;
         bool existed;
         Complex value;
-    } saved[] = {{kO1, false, {}}, {kO2, false, {}}};
-    for (Saved &s : saved) {
-        VariableStore::Slot slot = variables.slot(s.name);
-        if ((s.existed = variables.defined(slot)))
-            s.value = variables.value(slot);
+    } saved[2];
+    for (int k = 0; k < 2; ++k) {
+        VariableStore::Slot slot = operandSlots_[k];
+        if ((saved[k].existed = variables.defined(slot)))
+            saved[k].value = variables.value(slot);
     }
-    setVariable(kO1, left);
-    setVariable(kO2, right);
+    variables.set(operandSlots_[0], left);
+    variables.set(operandSlots_[1], right);
     Complex result = evaluateBody(function);
-    for (const Saved &s : saved) {
-        if (s.existed)
-            setVariable(s.name, s.value);
+    for (int k = 0; k < 2; ++k) {
+        if (saved[k].existed)
+            variables.set(operandSlots_[k], saved[k].value);
         else
-            removeVariable(s.name);
+            variables.remove(operandSlots_[k]);
     }
     return result;
 }

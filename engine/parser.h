@@ -174,6 +174,7 @@ private:
     [[gnu::noinline, gnu::cold]] void budgetExhausted();
     bool unwinding_ = false;
     std::atomic<bool> stopRequested_{false};
+    VariableStore::Slot operandSlots_[2] = {VariableStore::kNone, VariableStore::kNone}; // o1, o2
 };
 
 } // namespace Vesk

@@ -38,6 +38,8 @@ struct ElementRef {
     std::uint32_t indexRegister;
 };
 
+constexpr std::uint32_t kNoFunction = ~std::uint32_t(0);
+
 struct Step {
     enum Op : std::uint8_t {
         Enter,          // a nested evaluation starts (nesting limit, stop request)
@@ -60,6 +62,7 @@ struct Step {
     std::uint32_t x = 0;
     std::uint32_t y = 0;
     std::uint32_t extra = 0;
+    std::uint32_t function = kNoFunction; // Binary of a user operator: its record
 };
 
 // The form a plan runs in (lowering.cpp): the common steps as single instructions
@@ -78,6 +81,7 @@ struct Instr {
         Elementary, // dest = elementary function `code` of x
         Value,      // dest = x
         Call,       // dest = the expression function of step y applied to x
+        Operate,    // dest = the user operator `code` (in Plan::functions) on x and y
         Touch,      // a nested evaluation, entered and left at once
         Enter,      // a nested evaluation starts
         Leave,      // it ends

@@ -14,7 +14,6 @@ namespace Vesk {
 namespace {
 
 constexpr int kApplicationLevel = 15;
-constexpr std::uint32_t kNoFunction = ~std::uint32_t(0);
 
 struct Cell {
     int kind = Number;
@@ -376,6 +375,14 @@ private:
             s.x = operandOf(l);
             s.y = operandOf(r);
             s.extra = text(links.cells[at].text);
+            if (code == BinaryCode::Other) {
+                // The record of a user operator stays where it is once made.
+                auto found = parser_.functionTable.find(links.cells[at].text);
+                if (found != parser_.functionTable.end()) {
+                    plan_.functions.push_back(&found->second);
+                    s.function = static_cast<std::uint32_t>(plan_.functions.size() - 1);
+                }
+            }
             s.dest = newRegister();
             plan_.steps.push_back(s);
             l = numberCell(s.dest);

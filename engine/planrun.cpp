@@ -166,7 +166,7 @@ struct Parser::PlanRun {
     }
 
     const Function *recordOf(const Step &s) const {
-        if (s.extra != ~std::uint32_t(0))
+        if (s.extra != kNoFunction)
             return plan.functions[s.extra];
         auto found = parser.functionTable.find(plan.texts[s.x]);
         return found == parser.functionTable.end() ? nullptr : &found->second;
@@ -340,7 +340,7 @@ Complex Parser::runSingle(const Plan &plan) {
     enter();
     if (unwinding_)
         goto abandon;
-    // Only Enter, Touch, Call and Generic can start the unwinding (a nested
+    // Only Enter, Touch, Call, Operate and Generic can start the unwinding (a nested
     // evaluation or a call), so only they check for it.
     for (const Instr &i : plan.code) {
         switch (i.op) {
@@ -350,6 +350,13 @@ Complex Parser::runSingle(const Plan &plan) {
             Complex z = run.x(i, reg);
             reg[i.dest] = f.type == ExpressionFunction ? callExpressionFunction(f, z)
                                                        : run.applyTo(s, z);
+            if (unwinding_)
+                goto abandon;
+            break;
+        }
+        case Instr::Operate: {
+            Complex r = run.y(i, reg), l = run.x(i, reg);
+            reg[i.dest] = applyUserOperator(*plan.functions[i.code], l, r);
             if (unwinding_)
                 goto abandon;
             break;
