@@ -273,7 +273,8 @@ struct ZorvicCompiler::Run {
         std::vector<PrintItem> items;
         std::string label;
         std::size_t target = 0; // until: where the search for its repeat stops;
-                                // goto, call: the label line
+                                // goto, call: the label line; if: where it skips to
+        bool skipKnown = false; // if: `target` is known
         std::uint64_t labelsSeen = 0; // goto, call: `labelsVersion` when target was found
     };
 
@@ -378,8 +379,16 @@ struct ZorvicCompiler::Run {
             }
             return;
         case LineCache::If:
-            if (isFalse(evaluatePlanned(tokens, c.from, c.slot)))
-                skipAfterFalseIf();
+            if (!isFalse(evaluatePlanned(tokens, c.from, c.slot)))
+                return;
+            // Where a false `if` lands depends only on the lines, which change only
+            // by a reload (which drops the caches) or, in a session, as lines come in.
+            if (c.skipKnown)
+                position = c.target;
+            else if (skipAfterFalseIf(); !interactive) {
+                c.target = position;
+                c.skipKnown = true;
+            }
             return;
         case LineCache::Until:
             if (isFalse(evaluatePlanned(tokens, c.from, c.slot)))

@@ -80,6 +80,11 @@ const Case kCases[] = {
      std::string(30000, 'a') + "1", ""},
     // Carriage returns before line feeds are dropped as text-mode reading does
     {"CrLfLines", "print \"a\r\nprint \"b\"\r\n", "ab", ""},
+    // A false `if` in a loop skips the same line or block every time round
+    {"FalseIfInALoop",
+     "k = 0\nrepeat\nk += 1\nif k > 2\nbegin\nprint \"big \" k \"\\n\"\nif k == 4\nbegin\n"
+     "print \"four\\n\"\nend\nend\nif k < 2\nprint \"one\\n\"\nuntil k == 5\nprint \"done\"",
+     "one\nbig 3\nbig 4\nfour\nbig 5\ndone", ""},
     // Keywords lex as function names; unknown names are expressions
     {"UnregisteredNameIsExpression", "foo", "", "Line 1: Error: Variable foo is undefined.\n"},
     {"VeskWithoutConsoleIsVariable", "vesk", "", "Line 1: Error: Variable vesk is undefined.\n"},
