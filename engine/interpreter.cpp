@@ -293,8 +293,12 @@ struct ZorvicCompiler::Run {
             if (t.isFunctionName("input"))
                 return;
         const Token &first = tokens.front();
-        if (first.kind == String)
+        if (first.kind == String) {
+            // "NAME" alone is short for call "NAME"
+            c.kind = LineCache::Call;
+            c.label = first.name;
             return;
+        }
         if (first.kind != FunctionName) {
             c.kind = LineCache::Expression;
             return;

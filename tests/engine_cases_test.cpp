@@ -85,6 +85,12 @@ const Case kCases[] = {
      "k = 0\nrepeat\nk += 1\nif k > 2\nbegin\nprint \"big \" k \"\\n\"\nif k == 4\nbegin\n"
      "print \"four\\n\"\nend\nend\nif k < 2\nprint \"one\\n\"\nuntil k == 5\nprint \"done\"",
      "one\nbig 3\nbig 4\nfour\nbig 5\ndone", ""},
+    // A line of only a string calls the procedure of that name
+    {"StringLineCallsInALoop",
+     "k = 0\nrepeat\n\"p\"\nuntil k == 3\nprint k\nexit\nprocedure \"p\"\nk += 1\nreturn", "3",
+     ""},
+    {"StringLineWithoutTarget", "\"nope\"\nprint 1", "",
+     "Line 1: Label or function not found.\nLine 1: Errors not allowed, for now."},
     // Keywords lex as function names; unknown names are expressions
     {"UnregisteredNameIsExpression", "foo", "", "Line 1: Error: Variable foo is undefined.\n"},
     {"VeskWithoutConsoleIsVariable", "vesk", "", "Line 1: Error: Variable vesk is undefined.\n"},
