@@ -1,5 +1,5 @@
-// Micro-benchmarks of the engine's pieces: lexing a line, evaluating typical lines,
-// reloading a program, and whole small runs.
+// Micro-benchmarks of the engine's pieces: lexing a line, evaluating typical lines
+// (planned and plainly), reloading a program, and whole small runs.
 #include "compiler.h"
 
 #include <benchmark/benchmark.h>
@@ -39,7 +39,27 @@ BENCHMARK_CAPTURE(tokenizeLine, call, kCall);
 BENCHMARK_CAPTURE(tokenizeLine, complex, kComplex);
 BENCHMARK_CAPTURE(tokenizeLine, print, kPrint);
 
+// A line's expression as a run evaluates it: through its plan, made on the first
+// evaluation and kept.
 void evaluateLine(benchmark::State &state, const char *text) {
+    ZorvicCompiler engine;
+    prepare(engine);
+    Vesk::Parser &parser = engine.engineParser();
+    const Vesk::ZorvicLine tokens = parser.tokenize(text);
+    Vesk::PlanSlot slot;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(parser.evaluatePlanned(tokens, slot));
+    if (parser.errorPending)
+        state.SkipWithError(parser.pendingErrors.c_str());
+}
+BENCHMARK_CAPTURE(evaluateLine, counter, kCounter);
+BENCHMARK_CAPTURE(evaluateLine, accumulate, kAccumulate);
+BENCHMARK_CAPTURE(evaluateLine, condition, kCondition);
+BENCHMARK_CAPTURE(evaluateLine, call, kCall);
+BENCHMARK_CAPTURE(evaluateLine, complex, kComplex);
+
+// The same lines through the plain, level-by-level reduction (the reference).
+void evaluateLinePlainly(benchmark::State &state, const char *text) {
     ZorvicCompiler engine;
     prepare(engine);
     Vesk::Parser &parser = engine.engineParser();
@@ -49,11 +69,11 @@ void evaluateLine(benchmark::State &state, const char *text) {
     if (parser.errorPending)
         state.SkipWithError(parser.pendingErrors.c_str());
 }
-BENCHMARK_CAPTURE(evaluateLine, counter, kCounter);
-BENCHMARK_CAPTURE(evaluateLine, accumulate, kAccumulate);
-BENCHMARK_CAPTURE(evaluateLine, condition, kCondition);
-BENCHMARK_CAPTURE(evaluateLine, call, kCall);
-BENCHMARK_CAPTURE(evaluateLine, complex, kComplex);
+BENCHMARK_CAPTURE(evaluateLinePlainly, counter, kCounter);
+BENCHMARK_CAPTURE(evaluateLinePlainly, accumulate, kAccumulate);
+BENCHMARK_CAPTURE(evaluateLinePlainly, condition, kCondition);
+BENCHMARK_CAPTURE(evaluateLinePlainly, call, kCall);
+BENCHMARK_CAPTURE(evaluateLinePlainly, complex, kComplex);
 
 // The same ten-line block as the padding of the 20,000-line workloads.
 std::string paddedProgram(int lines) {
