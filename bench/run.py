@@ -172,6 +172,26 @@ class Bench:
                 self.samples[key].append(elapsed)
             print(f"  round {r + 1}/{self.args.repeats} done", file=sys.stderr)
 
+    JUMP_WORKLOADS = ("goto_big", "load_big", "goto_short", "empty")
+
+    def time_jumps(self):
+        """The jump figure subtracts times of four programs, so their drift between runs
+        weighs heavily: it gets rounds of its own, the four Zorvic programs back to
+        back (starting one place further each round)."""
+        self.jump_rounds = []
+        if not set(self.JUMP_WORKLOADS) <= set(self.workloads):
+            return
+        keys = [(w, "zorvic") for w in self.JUMP_WORKLOADS]
+        for r in range(self.args.jump_repeats):
+            times = {}
+            shift = r % len(keys)
+            for key in keys[shift:] + keys[:shift]:
+                times[key], _, _, rc = self.run_once(self.programs[key])
+                if rc != 0:
+                    sys.exit(f"{key} failed during timing (exit status {rc})")
+            self.jump_rounds.append([times[k] for k in keys])
+        print(f"  {self.args.jump_repeats} rounds of the jump programs done", file=sys.stderr)
+
     def count_instructions(self, cmd):
         with tempfile.TemporaryDirectory() as tmp:
             out = os.path.join(tmp, "callgrind.out")
@@ -298,10 +318,12 @@ def report(b, markdown):
     def jump(big, loaded, short, empty):
         return ratio(big - loaded, short - empty)
 
-    jump_keys = [(w, "zorvic") for w in ("goto_big", "load_big", "goto_short", "empty")]
-    if {"goto_big", "load_big", "goto_short", "empty"} <= set(b.workloads):
-        check("jump in 20,000 lines / in short (time)", paired(jump, *jump_keys), "<= 1.1",
-              lambda r: r <= 1.1)
+    jump_keys = [(w, "zorvic") for w in b.JUMP_WORKLOADS]
+    if set(b.JUMP_WORKLOADS) <= set(b.workloads):
+        figures = [jump(*times) for times in getattr(b, "jump_rounds", [])]
+        figures = [f for f in figures if f is not None]
+        check("jump in 20,000 lines / in short (time)",
+              statistics.median(figures) if figures else None, "<= 1.1", lambda r: r <= 1.1)
         ir = [b.instructions.get(k) for k in jump_keys]
         check("jump in 20,000 lines / in short (Ir)",
               None if None in ir else jump(*ir), "<= 1.1",
@@ -363,6 +385,8 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__.strip().splitlines()[0])
     parser.add_argument("-n", "--repeats", type=int, default=5,
                         help="timed runs per program (default 5)")
+    parser.add_argument("--jump-repeats", type=int, default=21,
+                        help="rounds of the four programs of the jump figure (default 21)")
     parser.add_argument("--only", help="comma-separated workloads to run")
     parser.add_argument("--callgrind", action="store_true",
                         help="also count instructions with valgrind's callgrind (slow)")
@@ -387,6 +411,7 @@ def main():
     if not args.no_timing:
         print("Timing:", file=sys.stderr)
         b.time_all()
+        b.time_jumps()
     if args.callgrind:
         print("Counting instructions:", file=sys.stderr)
         b.callgrind()
@@ -394,6 +419,7 @@ def main():
         with open(args.json, "w", encoding="utf-8") as f:
             json.dump({"machine": about,
                        "samples_s": {f"{w}/{l}": s for (w, l), s in b.samples.items()},
+                       "jump_rounds_s": getattr(b, "jump_rounds", []),
                        "peak_kib": {f"{w}/{l}": m for (w, l), m in b.memory.items()},
                        "ir": {f"{w}/{l}": v for (w, l), v in b.instructions.items()}},
                       f, indent=1)
