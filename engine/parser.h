@@ -18,12 +18,6 @@
 
 namespace Vesk {
 
-// Lets the tables be searched with a string_view, without making a string.
-struct StringHash {
-    using is_transparent = void;
-    std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
-};
-
 class Parser {
 public:
     explicit Parser(Revision revision = Revision::Current);

@@ -36,6 +36,7 @@ struct ElementRef {
     std::string base;
     char prefix;
     std::uint32_t indexRegister;
+    std::uint32_t family; // of prefix and base, in the variable store
 };
 
 constexpr std::uint32_t kNoFunction = ~std::uint32_t(0);

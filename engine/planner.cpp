@@ -310,7 +310,8 @@ private:
             return -1;
         }
         char prefix = parser_.revision() == Revision::Current ? '+' : '#';
-        plan_.elements.push_back({base.text, prefix, index});
+        std::uint32_t family = parser_.variables.family(prefix + base.text);
+        plan_.elements.push_back({base.text, prefix, index, family});
         base.element = true;
         base.operand = {Operand::Element, static_cast<std::uint32_t>(plan_.elements.size() - 1), 0};
         return left;

@@ -29,15 +29,19 @@ struct Parser::PlanRun {
                integerText(reg[e.indexRegister].imag());
     }
 
-    VariableStore::Slot slotOf(const Operand &o, bool make) const {
+    VariableStore::Slot slotOf(const Operand &o) const {
         if (o.kind == Operand::Variable) [[likely]]
             return o.a;
-        return elementSlot(o, make);
+        return elementSlot(o);
     }
 
-    [[gnu::noinline]] VariableStore::Slot elementSlot(const Operand &o, bool make) const {
-        std::string name = elementName(plan.elements[o.a]);
-        return make ? parser.variables.slot(name) : parser.variables.find(name);
+    // An element read that is not defined finds an undefined slot, as a name never
+    // mentioned would: both read as undefined.
+    VariableStore::Slot elementSlot(const Operand &o) const {
+        const ElementRef &e = plan.elements[o.a];
+        const Complex index = reg[e.indexRegister];
+        return parser.variables.element(e.family, truncToInteger(index.real()),
+                                        truncToInteger(index.imag()));
     }
 
     [[gnu::noinline]] std::string nameOf(const Operand &o) const {
@@ -49,7 +53,7 @@ struct Parser::PlanRun {
     Complex value(const Operand &o) const {
         if (o.kind == Operand::Number)
             return reg[o.a];
-        VariableStore::Slot s = slotOf(o, false);
+        VariableStore::Slot s = slotOf(o);
         if (s != VariableStore::kNone && parser.variables.defined(s)) [[likely]]
             return parser.variables.value(s);
         return undefined(o);
@@ -146,7 +150,7 @@ struct Parser::PlanRun {
                 return {0, 0};
             }
             Complex v = code == BinaryCode::Assign ? rv : combine(code, value(l), rv);
-            parser.variables.set(slotOf(l, true), v);
+            parser.variables.set(slotOf(l), v);
             return v;
         }
         Complex lv;
