@@ -50,27 +50,47 @@ private:
             i.op = static_cast<BinaryCode>(s.code) == BinaryCode::Assign ? Instr::Store
                                                                           : Instr::Update;
             i.code = s.code;
-            i.x = operand(s.x).a;
+            operandX(i, s.x);
             operandY(i, s.y);
             return i;
-        case Step::Binary:
-            if (static_cast<BinaryCode>(s.code) == BinaryCode::Other && simple(operand(s.x)) &&
-                simple(operand(s.y)) && s.function < 256) {
+        case Step::Binary: {
+            // As the reduction does it: the right operand must have a value, the
+            // left one too, or be what an assignment assigns to.
+            auto code = static_cast<BinaryCode>(s.code);
+            const Operand &l = operand(s.x), &r = operand(s.y);
+            if (!readable(r))
+                return i;
+            if (isAssignment(code)) {
+                if (l.kind != Operand::Variable && l.kind != Operand::Element)
+                    return i;
+                i.op = code == BinaryCode::Assign ? Instr::Store : Instr::Update;
+            } else if (!readable(l)) {
+                return i;
+            } else if (code != BinaryCode::Other) {
+                i.op = binary(code);
+            } else if (s.function < 256) {
                 i.op = Instr::Operate;
                 i.code = static_cast<std::uint8_t>(s.function);
                 operandX(i, s.x);
                 operandY(i, s.y);
+                return i;
+            } else {
+                return i;
             }
+            i.code = s.code;
+            operandX(i, s.x);
+            operandY(i, s.y);
             return i;
+        }
         case Step::Unary:
-            if (simple(operand(s.x)) && static_cast<UnaryCode>(s.code) != UnaryCode::Unknown) {
+            if (readable(operand(s.x)) && static_cast<UnaryCode>(s.code) != UnaryCode::Unknown) {
                 i.op = Instr::Unary;
                 i.code = s.code;
                 operandX(i, s.x);
             }
             return i;
         case Step::Apply:
-            if (!simple(operand(s.y)))
+            if (!readable(operand(s.y)))
                 return i;
             if (s.code) {
                 i.op = Instr::Elementary;
@@ -83,7 +103,7 @@ private:
             }
             return i;
         case Step::Convert:
-            if (operand(s.x).kind == Operand::Variable) {
+            if (readable(operand(s.x))) {
                 i.op = Instr::Value;
                 operandX(i, s.x);
             }
@@ -136,20 +156,26 @@ private:
 
     const Operand &operand(std::uint32_t k) const { return plan_.operands[k]; }
 
-    static bool simple(const Operand &o) {
-        return o.kind == Operand::Number || o.kind == Operand::Variable;
+    // An operand with a value: a number, a variable or an element.
+    static bool readable(const Operand &o) {
+        return o.kind == Operand::Number || o.kind == Operand::Variable ||
+               o.kind == Operand::Element;
     }
 
-    // A simple operand: its register, or its variable slot.
+    static Instr::Mode mode(const Operand &o) {
+        switch (o.kind) {
+        case Operand::Variable: return Instr::InVariable;
+        case Operand::Element: return Instr::InElement;
+        default: return Instr::InRegister;
+        }
+    }
     void operandX(Instr &i, std::uint32_t k) const {
         i.x = operand(k).a;
-        if (operand(k).kind == Operand::Variable)
-            i.modes |= Instr::kVariableX;
+        i.modes = static_cast<std::uint8_t>((i.modes & ~3) | mode(operand(k)));
     }
     void operandY(Instr &i, std::uint32_t k) const {
         i.y = operand(k).a;
-        if (operand(k).kind == Operand::Variable)
-            i.modes |= Instr::kVariableY;
+        i.modes = static_cast<std::uint8_t>((i.modes & 3) | mode(operand(k)) << 2);
     }
 
     // Only registers that no instruction writes need their initial values (the

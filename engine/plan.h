@@ -67,17 +67,19 @@ struct Step {
 };
 
 // The form a plan runs in (lowering.cpp): the common steps as single instructions
-// whose operands are registers or, where `modes` says so, variables read at the
-// moment the step would have read them (so undefined-variable messages keep their
-// order: the right operand first). Other steps run as the plan records them.
+// whose operands are registers or, where `modes` says so, variables or elements
+// read at the moment the step would have read them (so undefined-variable messages
+// keep their order: the right operand first). Other steps run as the plan records
+// them.
 struct Instr {
     enum Op : std::uint8_t {
         Add,        // dest = x + y
         Sub,        // dest = x - y
         Mul,        // dest = x * y
         Combine,    // dest = the built-in binary operator `code` on x and y
-        Store,      // variable x = y, dest = y
-        Update,     // variable x = the assignment `code` of y to it, dest = that value
+        Store,      // variable (or element) x = y, dest = y
+        Update,     // variable (or element) x = the assignment `code` of y to it,
+                    // dest = that value
         Unary,      // dest = the built-in unary operator `code` on x
         Elementary, // dest = elementary function `code` of x
         Value,      // dest = x
@@ -88,13 +90,21 @@ struct Instr {
         Leave,      // it ends
         Generic,    // step y, run as the plan records it
     };
-    static constexpr std::uint8_t kVariableX = 1, kVariableY = 2;
+    // Where an operand is: x in the low two bits of `modes`, y in the next two.
+    enum Mode : std::uint8_t {
+        InRegister, // a register
+        InVariable, // a slot in the variable store
+        InElement,  // an element (index into Plan::elements), found when it is read
+    };
     Op op;
     std::uint8_t code = 0;
-    std::uint8_t modes = 0; // kVariableX, kVariableY: the operand is a variable slot
+    std::uint8_t modes = 0;
     std::uint32_t dest = 0;
     std::uint32_t x = 0;
     std::uint32_t y = 0;
+
+    Mode modeX() const { return static_cast<Mode>(modes & 3); }
+    Mode modeY() const { return static_cast<Mode>(modes >> 2 & 3); }
 };
 
 // Small plans keep their registers on the stack; recursion through function bodies

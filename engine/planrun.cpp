@@ -38,8 +38,11 @@ struct Parser::PlanRun {
     // An element read that is not defined finds an undefined slot, as a name never
     // mentioned would: both read as undefined.
     VariableStore::Slot elementSlot(const Operand &o) const {
-        const ElementRef &e = plan.elements[o.a];
-        const Complex index = reg[e.indexRegister];
+        return elementSlot(plan.elements[o.a], reg);
+    }
+    [[gnu::noinline]] VariableStore::Slot elementSlot(const ElementRef &e,
+                                                      const Complex *r) const {
+        const Complex index = r[e.indexRegister];
         return parser.variables.element(e.family, truncToInteger(index.real()),
                                         truncToInteger(index.imag()));
     }
@@ -231,11 +234,21 @@ struct Parser::PlanRun {
     // The operands of an instruction, from the registers `r` or the variables; the
     // right one is read first, as the reduction reads it. Forced inline with the
     // instructions: the evaluation loops are the interpreter's hot path.
+    [[gnu::always_inline]] Complex read(std::uint32_t at, Instr::Mode mode,
+                                        const Complex *r) const {
+        if (mode == Instr::InRegister)
+            return r[at];
+        return load(mode == Instr::InVariable ? at : elementSlot(plan.elements[at], r));
+    }
     [[gnu::always_inline]] Complex y(const Instr &i, const Complex *r) const {
-        return i.modes & Instr::kVariableY ? load(i.y) : r[i.y];
+        return read(i.y, i.modeY(), r);
     }
     [[gnu::always_inline]] Complex x(const Instr &i, const Complex *r) const {
-        return i.modes & Instr::kVariableX ? load(i.x) : r[i.x];
+        return read(i.x, i.modeX(), r);
+    }
+    // What Store and Update assign to.
+    VariableStore::Slot target(const Instr &i, const Complex *r) const {
+        return i.modeX() == Instr::InVariable ? i.x : elementSlot(plan.elements[i.x], r);
     }
 
     // The value of a computing instruction (plan.h: Add to Value), which writes no
@@ -260,13 +273,14 @@ struct Parser::PlanRun {
         }
         case Instr::Store: {
             Complex r = y(i, reg);
-            parser.variables.set(i.x, r);
+            parser.variables.set(target(i, reg), r);
             return r;
         }
         case Instr::Update: {
             Complex r = y(i, reg);
-            Complex v = combine(static_cast<BinaryCode>(i.code), load(i.x), r);
-            parser.variables.set(i.x, v);
+            VariableStore::Slot t = target(i, reg);
+            Complex v = combine(static_cast<BinaryCode>(i.code), load(t), r);
+            parser.variables.set(t, v);
             return v;
         }
         case Instr::Unary: return applyUnaryCode(static_cast<UnaryCode>(i.code), x(i, reg));

@@ -29,7 +29,7 @@ public:
         auto [it, added] = index_.try_emplace(name, static_cast<Slot>(cells_.size()));
         if (added) {
             cells_.emplace_back();
-            names_.push_back(name);
+            names_.push_back(&it->first); // the table's keys stay where they are
         }
         return it->second;
     }
@@ -66,7 +66,7 @@ public:
     Complex value(Slot s) const { return cells_[s].value; }
     void set(Slot s, Complex v) { cells_[s] = {v, true}; }
     void remove(Slot s) { cells_[s].defined = false; }
-    const std::string &name(Slot s) const { return names_[s]; }
+    const std::string &name(Slot s) const { return *names_[s]; }
 
 private:
     std::unordered_map<std::string, Slot, StringHash, std::equal_to<>> index_;
@@ -78,7 +78,7 @@ private:
         bool defined = false;
     };
     std::vector<Cell> cells_;
-    std::vector<std::string> names_;
+    std::vector<const std::string *> names_;
 };
 
 } // namespace Vesk
