@@ -40,13 +40,15 @@ WORKLOADS = [
     ("function_call", False),
     ("complex_funcs", False),
     ("procedure_call", False),
+    ("element_loop", False),
     ("goto_short", False),
     ("goto_big", True),
     ("load_big", True),
     ("empty", False),
 ]
 NATIVE = {"complex_funcs": "complex_loop"}  # workload -> C++ program in build/bench
-LOOPS = ["count_loop", "function_call", "complex_funcs", "procedure_call", "goto_short",
+LOOPS = ["count_loop", "function_call", "complex_funcs", "procedure_call", "element_loop",
+         "goto_short",
          "goto_big"]
 CONSOLE_TRAILER = "\nThe program has ended"
 

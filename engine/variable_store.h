@@ -4,8 +4,8 @@
 
 #include "token.h"
 
-#include <charconv>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -24,61 +24,92 @@ class VariableStore {
 public:
     using Slot = std::uint32_t;
 
-    // The slot of a name, made (undefined) on first mention.
-    Slot slot(const std::string &name) {
-        auto [it, added] = index_.try_emplace(name, static_cast<Slot>(cells_.size()));
-        if (added) {
-            cells_.emplace_back();
-            names_.push_back(&it->first); // the table's keys stay where they are
-        }
-        return it->second;
-    }
     // The slot of a name if it was ever mentioned, else kNone.
     static constexpr Slot kNone = ~Slot(0);
-    Slot find(const std::string &name) const {
-        auto it = index_.find(name);
-        return it == index_.end() ? kNone : it->second;
+    Slot find(std::string_view name) const { return lookup(name, hashOf(name)); }
+    // The slot of a name, made (undefined) on first mention.
+    Slot slot(std::string_view name) {
+        const std::size_t h = hashOf(name);
+        Slot s = lookup(name, h);
+        return s != kNone ? s : add(name, h);
     }
 
     // Elements: a[k] is the variable named prefix, base, trunc(Re k), "i", trunc(Im k).
-    // A family is one prefix and base. The name is put together in a kept buffer, so
-    // that finding an element allocates nothing once it exists.
-    std::uint32_t family(const std::string &prefixAndBase) {
-        auto [it, added] =
-            familyIndex_.try_emplace(prefixAndBase, static_cast<std::uint32_t>(families_.size()));
-        if (added)
-            families_.push_back(prefixAndBase);
-        return it->second;
-    }
+    // A family is one prefix and base; each keeps the slots of its elements by
+    // index, so that the name is put together only when an element is first met.
+    std::uint32_t family(const std::string &prefixAndBase);
     Slot element(std::uint32_t family, long long re, long long im) {
-        char digits[48];
-        char *end = std::to_chars(digits, digits + 20, re).ptr;
-        *end++ = 'i';
-        end = std::to_chars(end, end + 20, im).ptr;
-        elementName_.assign(families_[family]);
-        elementName_.append(digits, end);
-        if (auto it = index_.find(std::string_view(elementName_)); it != index_.end())
-            return it->second;
-        return slot(elementName_);
+        const Family &f = families_[family];
+        if (!f.table.empty()) {
+            const std::size_t mask = f.table.size() - 1;
+            for (std::size_t at = mix(re, im) & mask;; at = (at + 1) & mask) {
+                const Family::Entry &e = f.table[at];
+                if (e.slot == kNone)
+                    break;
+                if (e.re == re && e.im == im)
+                    return e.slot;
+            }
+        }
+        return newElement(family, re, im);
     }
 
     bool defined(Slot s) const { return cells_[s].defined; }
     Complex value(Slot s) const { return cells_[s].value; }
     void set(Slot s, Complex v) { cells_[s] = {v, true}; }
     void remove(Slot s) { cells_[s].defined = false; }
-    const std::string &name(Slot s) const { return *names_[s]; }
+    const std::string &name(Slot s) const { return names_[s]; }
 
 private:
-    std::unordered_map<std::string, Slot, StringHash, std::equal_to<>> index_;
+    struct Family {
+        std::string name; // prefix and base
+        struct Entry {
+            long long re = 0, im = 0;
+            Slot slot = kNone;
+        };
+        std::vector<Entry> table; // open addressing; a power of two, at most 3/4 full
+        std::size_t used = 0;
+    };
+    static std::size_t mix(long long re, long long im) {
+        std::uint64_t h = static_cast<std::uint64_t>(re) * 0x9E3779B97F4A7C15ull +
+                          static_cast<std::uint64_t>(im) * 0xC2B2AE3D27D4EB4Full;
+        return static_cast<std::size_t>(h ^ h >> 29);
+    }
+    Slot newElement(std::uint32_t family, long long re, long long im);
+    void enter(Family &f, long long re, long long im, Slot slot);
+
+    // Names are found through an open-addressing table of (hash, slot) pairs: no
+    // allocation per variable, and growing it moves no names.
+    struct IndexEntry {
+        std::size_t hash = 0;
+        Slot slot = kNone;
+    };
+    static std::size_t hashOf(std::string_view name) {
+        return std::hash<std::string_view>{}(name);
+    }
+    Slot lookup(std::string_view name, std::size_t h) const {
+        if (index_.empty())
+            return kNone;
+        const std::size_t mask = index_.size() - 1;
+        for (std::size_t at = h & mask;; at = (at + 1) & mask) {
+            const IndexEntry &e = index_[at];
+            if (e.slot == kNone)
+                return kNone;
+            if (e.hash == h && names_[e.slot] == name)
+                return e.slot;
+        }
+    }
+    Slot add(std::string_view name, std::size_t h);
+    void insert(std::size_t h, Slot slot);
+
+    std::vector<IndexEntry> index_; // a power of two, at most half full
     std::unordered_map<std::string, std::uint32_t> familyIndex_;
-    std::vector<std::string> families_;
-    std::string elementName_;
+    std::vector<Family> families_;
     struct Cell {
         Complex value;
         bool defined = false;
     };
     std::vector<Cell> cells_;
-    std::vector<const std::string *> names_;
+    std::deque<std::string> names_; // by slot; a deque, so growing moves no name
 };
 
 } // namespace Vesk

@@ -1,10 +1,79 @@
 // Variables, function records, calls with an argument list, and the text form of values.
 #include "parser.h"
 
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 
 namespace Vesk {
+
+VariableStore::Slot VariableStore::add(std::string_view name, std::size_t h) {
+    const Slot s = static_cast<Slot>(cells_.size());
+    cells_.emplace_back();
+    names_.emplace_back(name);
+    insert(h, s);
+    return s;
+}
+
+void VariableStore::insert(std::size_t h, Slot slot) {
+    if ((cells_.size() + 1) * 2 > index_.size()) {
+        std::vector<IndexEntry> old = std::move(index_);
+        index_.assign(old.empty() ? 64 : old.size() * 2, {});
+        const std::size_t mask = index_.size() - 1;
+        for (const IndexEntry &e : old) {
+            if (e.slot == kNone)
+                continue;
+            std::size_t at = e.hash & mask;
+            while (index_[at].slot != kNone)
+                at = (at + 1) & mask;
+            index_[at] = e;
+        }
+    }
+    const std::size_t mask = index_.size() - 1;
+    std::size_t at = h & mask;
+    while (index_[at].slot != kNone)
+        at = (at + 1) & mask;
+    index_[at] = {h, slot};
+}
+
+std::uint32_t VariableStore::family(const std::string &prefixAndBase) {
+    auto [it, added] =
+        familyIndex_.try_emplace(prefixAndBase, static_cast<std::uint32_t>(families_.size()));
+    if (added)
+        families_.push_back({prefixAndBase, {}, 0});
+    return it->second;
+}
+
+// An element met for the first time in its family's table: its slot is the one of
+// its name (made if the name was never mentioned: it then reads as undefined).
+VariableStore::Slot VariableStore::newElement(std::uint32_t family, long long re, long long im) {
+    char digits[48];
+    char *end = std::to_chars(digits, digits + 20, re).ptr;
+    *end++ = 'i';
+    end = std::to_chars(end, end + 20, im).ptr;
+    std::string name = families_[family].name;
+    name.append(digits, end);
+    Slot s = slot(name);
+    enter(families_[family], re, im, s);
+    return s;
+}
+
+void VariableStore::enter(Family &f, long long re, long long im, Slot slot) {
+    if ((f.used + 1) * 4 > f.table.size() * 3) {
+        std::vector<Family::Entry> old = std::move(f.table);
+        f.table.assign(old.empty() ? 16 : old.size() * 2, {});
+        f.used = 0;
+        for (const Family::Entry &e : old)
+            if (e.slot != kNone)
+                enter(f, e.re, e.im, e.slot);
+    }
+    const std::size_t mask = f.table.size() - 1;
+    std::size_t at = mix(re, im) & mask;
+    while (f.table[at].slot != kNone)
+        at = (at + 1) & mask;
+    f.table[at] = {re, im, slot};
+    ++f.used;
+}
 
 Complex Parser::getVariable(const std::string &name) {
     VariableStore::Slot slot = variables.find(name);

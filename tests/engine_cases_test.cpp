@@ -74,6 +74,16 @@ const Case kCases[] = {
      "Line 3: Error: Expression nesting too deep\n"},
     {"RecursiveOperator", "operator 9 \"<>\" 1\nfunction \"<>\" o1 <> o2\nprint 1 <> 2", "0",
      "Line 3: Error: Expression nesting too deep\n"},
+    // Elements are variables by name: a1[2+3i] and a[12+3i] are both +a12i3
+    {"ElementsOfDifferentBasesShareANameAndAVariable",
+     "a1[2+3i] = 5\nprint a[12+3i] \" \"\nk = 12\nprint a[k+3i] \" \"\na[12+3i] += 1\n"
+     "print a1[2+3i] \" \" b[1]",
+     "5 5 6 0", "Line 6: Error: Variable +b1i0 is undefined.\n"},
+    // Many elements: the tables behind the names grow without losing any
+    {"ManyElements",
+     "k = 0\nrepeat\nk += 1\na[k] = k\nuntil k == 5000\nt = 0\nrepeat\nt += a[k]\nk -= 1\n"
+     "until k == 0\nprint t",
+     "1.25025e+07", ""},
     // Long lines are loaded whole, and nothing after them is dropped
     {"LongLine", "x = " + std::string(20000, ' ') + "7\nprint x", "7", ""},
     {"LongStringLine", "print \"" + std::string(30000, 'a') + "\"\nprint 1",

@@ -1,0 +1,18 @@
+-- Elements: fill a[1] to a[1000], then sum them 300 times over.
+a = {}
+k = 0.0
+repeat
+  k = k + 1
+  a[k] = k * 2
+until k == 1000
+acc = 0.0
+m = 0.0
+repeat
+  m = m + 1
+  k = 0.0
+  repeat
+    k = k + 1
+    acc = acc + a[k]
+  until k == 1000
+until m == 300
+print(string.format("m = %g, acc = %g", m, acc))
