@@ -33,8 +33,6 @@ struct Operand {
 
 // a[k]: the variable named prefix + base + trunc(Re k) + "i" + trunc(Im k).
 struct ElementRef {
-    std::string base;
-    char prefix;
     std::uint32_t indexRegister;
     std::uint32_t family; // of prefix and base, in the variable store
 };

@@ -311,7 +311,7 @@ private:
         }
         char prefix = parser_.revision() == Revision::Current ? '+' : '#';
         std::uint32_t family = parser_.variables.family(prefix + base.text);
-        plan_.elements.push_back({base.text, prefix, index, family});
+        plan_.elements.push_back({index, family});
         base.element = true;
         base.operand = {Operand::Element, static_cast<std::uint32_t>(plan_.elements.size() - 1), 0};
         return left;

@@ -1,6 +1,7 @@
-// Runs a plan (plan.h): each step does what the matching operation of the plain
-// evaluation does, on registers instead of tokens. Uncommon cases hand the operands
-// to that operation as tokens, so both ways agree by construction.
+// Runs a plan (plan.h): its instructions (lowering.cpp) and, for the steps left as
+// they are, what the matching operation of the plain evaluation does, on registers
+// instead of tokens. Uncommon cases hand the operands to that operation as tokens,
+// so both ways agree by construction.
 #include "complexmath.h"
 #include "engine_limits.h"
 #include "parser.h"
@@ -24,11 +25,6 @@ struct Parser::PlanRun {
     const Plan &plan;
     Complex *reg;
 
-    [[gnu::noinline]] std::string elementName(const ElementRef &e) const {
-        return std::string(1, e.prefix) + e.base + integerText(reg[e.indexRegister].real()) + "i" +
-               integerText(reg[e.indexRegister].imag());
-    }
-
     VariableStore::Slot slotOf(const Operand &o) const {
         if (o.kind == Operand::Variable) [[likely]]
             return o.a;
@@ -47,9 +43,9 @@ struct Parser::PlanRun {
                                         truncToInteger(index.imag()));
     }
 
+    // An element's slot carries its name, as every slot does.
     [[gnu::noinline]] std::string nameOf(const Operand &o) const {
-        return o.kind == Operand::Variable ? parser.variables.name(o.a)
-                                           : elementName(plan.elements[o.a]);
+        return parser.variables.name(slotOf(o));
     }
 
     // The value of a Number or Variable operand; an undefined variable is reported.
@@ -113,30 +109,6 @@ struct Parser::PlanRun {
             return applyUnaryCode(code, z);
         parser.error({"Error: Unknown unary operator: ", plan.texts[s.extra], "\n"});
         return {0, 0};
-    }
-
-    // Operands known to be numbers or named variables.
-    Complex simpleValue(const Operand &o) const {
-        if (o.kind == Operand::Number)
-            return reg[o.a];
-        if (parser.variables.defined(o.a)) [[likely]]
-            return parser.variables.value(o.a);
-        return undefined(o);
-    }
-
-    Complex arithmeticStep(const Step &s) const {
-        Complex r = simpleValue(plan.operands[s.y]);
-        Complex l = simpleValue(plan.operands[s.x]);
-        return combine(static_cast<BinaryCode>(s.code), l, r);
-    }
-
-    Complex assignmentStep(const Step &s) const {
-        const Operand &l = plan.operands[s.x];
-        Complex r = simpleValue(plan.operands[s.y]);
-        auto code = static_cast<BinaryCode>(s.code);
-        Complex v = code == BinaryCode::Assign ? r : combine(code, simpleValue(l), r);
-        parser.variables.set(l.a, v);
-        return v;
     }
 
     Complex binaryStep(const Step &s) const {
@@ -297,12 +269,12 @@ struct Parser::PlanRun {
         case Step::Message: parser.error(plan.texts[s.x]); break;
         case Step::CannotEvaluate: cannotEvaluate(s); break;
         case Step::Unary: reg[s.dest] = unaryStep(s); break;
-        case Step::Binary: reg[s.dest] = binaryStep(s); break;
+        case Step::Binary:
+        case Step::Arithmetic: // always lowered; a Binary of simple operands
+        case Step::Assignment: reg[s.dest] = binaryStep(s); break;
         case Step::Apply: reg[s.dest] = applyStep(s); break;
         case Step::CallList: reg[s.dest] = callListStep(s); break;
         case Step::Convert: reg[s.dest] = convertStep(s); break;
-        case Step::Arithmetic: reg[s.dest] = arithmeticStep(s); break;
-        case Step::Assignment: reg[s.dest] = assignmentStep(s); break;
         }
     }
 
