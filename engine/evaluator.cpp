@@ -65,7 +65,11 @@ Parser::Parser(Revision revision) : revision_(revision) {
     enterLibrary();
 }
 
+// While an evaluation is being abandoned nothing more is reported: the message that
+// started it (nesting, budget) or the stop request says what happened.
 void Parser::error(const std::string &message) {
+    if (unwinding_)
+        return;
     pendingErrors += message;
     errorPending = true;
 }
@@ -79,11 +83,15 @@ void Parser::budgetExhausted() {
 }
 
 void Parser::error(const char *message) {
+    if (unwinding_)
+        return;
     pendingErrors += message;
     errorPending = true;
 }
 
 void Parser::error(std::initializer_list<std::string_view> parts) {
+    if (unwinding_)
+        return;
     for (std::string_view part : parts)
         pendingErrors += part;
     errorPending = true;

@@ -170,4 +170,21 @@ TEST(Differential, NestingLimitTripsAtTheSameGroup) {
     });
 }
 
+// Found by fuzzing: the nesting limit trips inside an index group, after which the
+// plain reduction used to report "[] needs a variable" while the planned one had
+// already stopped. Nothing is reported once an evaluation is being abandoned.
+TEST(Differential, NothingIsReportedWhileAnEvaluationUnwinds) {
+    ZorvicTest::onLargeStack([] {
+        const std::string program = "function \"f\"d\nfunction \"f\"f e[[\nf \xff";
+        for (Revision revision : {Revision::Current, Revision::Earlier}) {
+            Outcome planned = run(program, revision, false, {0, 0});
+            Outcome plain = run(program, revision, true, {0, 0});
+            EXPECT_EQ(planned.errors, plain.errors);
+            const std::string last = "Error: Expression nesting too deep\n";
+            ASSERT_GE(plain.errors.size(), last.size());
+            EXPECT_EQ(plain.errors.substr(plain.errors.size() - last.size()), last);
+        }
+    });
+}
+
 } // namespace
