@@ -264,23 +264,44 @@ def table(headers, rows, markdown):
     return "\n".join([line(headers), line(["-" * w for w in widths])] + [line(r) for r in rows])
 
 
+def ratio(a, b):
+    return a / b if a is not None and b else None
+
+
+# Time ratios are paired by round: the median of the ratio within each round, so that
+# the machine's drift between rounds cancels out.
+def paired(b, figure, *keys):
+    rounds = [b.samples.get(k, []) for k in keys]
+    values = [figure(*(r[n] for r in rounds)) for n in range(min(map(len, rounds)))]
+    values = [v for v in values if v is not None]
+    return statistics.median(values) if values else None
+
+
 def report(b, markdown):
     out = []
     ms = b.median_ms
+
+    def time_ratio(w, other):
+        return paired(b, ratio, (w, "zorvic"), (w, other))
+
+    def fmt_time_ratio(w, other):
+        r = time_ratio(w, other)
+        return "-" if r is None else fmt_ratio(r, 1)
     headers = ["workload", "zorvic ms", "python ms", "lua ms", "c++ ms", "zv/py", "zv/lua",
                "zv/c++", "zv MiB", "py MiB", "lua MiB"]
     rows = []
     for w in b.workloads:
         z, p, l, c = ms(w, "zorvic"), ms(w, "python"), ms(w, "lua"), ms(w, "c++")
-        rows.append([w, fmt_ms(z), fmt_ms(p), fmt_ms(l), fmt_ms(c), fmt_ratio(z, p),
-                     fmt_ratio(z, l), fmt_ratio(z, c), fmt_mib(b.memory.get((w, "zorvic"))),
+        rows.append([w, fmt_ms(z), fmt_ms(p), fmt_ms(l), fmt_ms(c), fmt_time_ratio(w, "python"),
+                     fmt_time_ratio(w, "lua"), fmt_time_ratio(w, "c++"),
+                     fmt_mib(b.memory.get((w, "zorvic"))),
                      fmt_mib(b.memory.get((w, "python"))), fmt_mib(b.memory.get((w, "lua")))])
     if b.args.no_timing:
         out.append("No timed runs; peak memory (max RSS) from /usr/bin/time -f %M.")
     else:
-        out.append(f"Median wall time of {b.args.repeats} interleaved runs; ratios are "
-                   "Zorvic's time over the other's; peak memory (max RSS) from "
-                   "/usr/bin/time -f %M.")
+        out.append(f"Median wall time of {b.args.repeats} interleaved runs; a ratio is the "
+                   "median over the rounds of Zorvic's time over the other's in the same "
+                   "round; peak memory (max RSS) from /usr/bin/time -f %M.")
     spawn = ms("(process start)", "true")
     if spawn is not None:
         out.append(f"Every time includes starting the process: {spawn:.2f} ms for /bin/true "
@@ -294,20 +315,6 @@ def report(b, markdown):
     def check(name, value, goal, met, shown=None):
         if value is not None:
             checks.append([name, shown or fmt_ratio(value, 1), goal, "yes" if met(value) else "no"])
-
-    def ratio(a, b):
-        return a / b if a is not None and b else None
-
-    # Time goals are paired by round: the median of the ratio within each round, so
-    # that the machine's drift between rounds cancels out.
-    def paired(figure, *keys):
-        rounds = [b.samples.get(k, []) for k in keys]
-        values = [figure(*(r[n] for r in rounds)) for n in range(min(map(len, rounds)))]
-        values = [v for v in values if v is not None]
-        return statistics.median(values) if values else None
-
-    def time_ratio(w, other):
-        return paired(ratio, (w, "zorvic"), (w, other))
 
     for w in LOOPS:
         if w in b.workloads:
