@@ -1,6 +1,7 @@
 // Lowering: turns a plan's steps into the instructions it runs as (plan.h). A step
-// whose operands are literals or named variables becomes one instruction that reads
-// them directly; any other step stays a Generic instruction that runs the step itself.
+// whose operands are literals, variables or elements becomes one instruction that
+// reads them in place; any other step stays a Generic instruction that runs the step
+// itself.
 #include "function.h"
 #include "plan.h"
 
