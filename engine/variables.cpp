@@ -1,4 +1,5 @@
-// Variables, function records, calls with an argument list, and the text form of values.
+// Variables (the store's tables of names and elements), function records, calls with an
+// argument list, and the text form of values.
 #include "parser.h"
 
 #include <charconv>
