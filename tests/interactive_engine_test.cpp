@@ -49,6 +49,15 @@ TEST(InteractiveStep, FalseIfSkipsTheNextEnteredLineOrBlock) {
     EXPECT_EQ(s.transcript, "ad");
 }
 
+// The first time the `if` is false its block has not come in yet; when a goto runs
+// it again, the whole block is there and must be skipped.
+TEST(InteractiveStep, FalseIfBeforeItsBlockCameInSkipsItLater) {
+    Session s;
+    s.enter({"n = 0", "label \"top\"", "n += 1", "if n > 5", "begin", "print \"big\"", "end",
+             "if n < 3", "goto \"top\"", "print n"});
+    EXPECT_EQ(s.transcript, "=0;=1;3");
+}
+
 TEST(InteractiveStep, RepeatUntilLoopsOverEnteredLines) {
     Session s;
     s.enter({"k = 0", "repeat", "k += 1", "until k == 4", "print k"});
