@@ -21,13 +21,13 @@ public:
         for (std::uint32_t k = 0; k < steps.size(); ++k) {
             std::uint32_t leave = computingGroupEnd(k);
             if (leave == 0) {
-                plan_.code.push_back(lower(k, steps[k]));
+                plan_.code.push_back(specialise(lower(k, steps[k])));
                 continue;
             }
             plan_.code.push_back({Instr::Touch});
             plan_.depthNeeded = 2;
             for (++k; k < leave; ++k)
-                plan_.code.push_back(lower(k, steps[k]));
+                plan_.code.push_back(specialise(lower(k, steps[k])));
         }
         initialValues();
         shape();
@@ -111,6 +111,13 @@ private:
             return i;
         default: return i;
         }
+    }
+
+    // The commonest arithmetic, on two registers, has instructions of its own.
+    static Instr specialise(Instr i) {
+        if (i.modes == 0 && (i.op == Instr::Add || i.op == Instr::Sub || i.op == Instr::Mul))
+            i.op = static_cast<Instr::Op>(i.op - Instr::Add + Instr::AddRegisters);
+        return i;
     }
 
     static Instr::Op binary(BinaryCode code) {

@@ -74,6 +74,9 @@ struct Instr {
         Add,        // dest = x + y
         Sub,        // dest = x - y
         Mul,        // dest = x * y
+        AddRegisters, // Add, Sub and Mul with both operands in registers
+        SubRegisters,
+        MulRegisters,
         Combine,    // dest = the built-in binary operator `code` on x and y
         Store,      // variable (or element) x = y, dest = y
         Update,     // variable (or element) x = the assignment `code` of y to it,

@@ -239,6 +239,11 @@ struct Parser::PlanRun {
             Complex r = y(i, reg), l = x(i, reg);
             return multiply(l, r);
         }
+        case Instr::AddRegisters:
+            return {reg[i.x].real() + reg[i.y].real(), reg[i.x].imag() + reg[i.y].imag()};
+        case Instr::SubRegisters:
+            return {reg[i.x].real() - reg[i.y].real(), reg[i.x].imag() - reg[i.y].imag()};
+        case Instr::MulRegisters: return multiply(reg[i.x], reg[i.y]);
         case Instr::Combine: {
             Complex r = y(i, reg), l = x(i, reg);
             return combine(static_cast<BinaryCode>(i.code), l, r);
