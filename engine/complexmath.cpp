@@ -66,6 +66,4 @@ long long truncToInteger(double v) {
     return static_cast<long long>(v);
 }
 
-std::string integerText(double v) { return std::to_string(truncToInteger(v)); }
-
 } // namespace Vesk

@@ -3,8 +3,6 @@
 
 #include "token.h"
 
-#include <string>
-
 namespace Vesk {
 
 inline Complex multiply(Complex l, Complex r) {
@@ -23,7 +21,5 @@ Complex power(Complex base, Complex exponent);
 // Truncation toward zero defined for every double: NaN gives 0, values beyond the
 // range of long long give its limits.
 long long truncToInteger(double v);
-// The truncated value in plain decimal, as element names show it.
-std::string integerText(double v);
 
 } // namespace Vesk

@@ -11,12 +11,6 @@ constexpr int kApplicationLevel = 15;
 
 Token zero() { return Token::number(Complex(0, 0)); }
 
-// "+" (or "#" in the earlier revision), the base name, then the truncated parts.
-[[gnu::noinline]] std::string elementName(Revision revision, const std::string &base,
-                                          Complex index) {
-    return (revision == Revision::Current ? "+" : "#") + base + integerText(index.real()) + "i" +
-           integerText(index.imag());
-}
 } // namespace
 
 // Counts nested evaluations; once the limit is passed the whole evaluation unwinds.
@@ -256,7 +250,8 @@ void Parser::reduceIndex(ZorvicLine &list, std::size_t at) {
         return;
     }
     Token &base = list[at - 1];
-    base.name = elementName(revision_, base.name, index);
+    base.name = VariableStore::elementName(elementFamily(base.name), truncToInteger(index.real()),
+                                           truncToInteger(index.imag()));
     list.erase(first, last);
 }
 

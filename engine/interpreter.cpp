@@ -229,18 +229,17 @@ struct ZorvicCompiler::Run {
     }
 
     // return: back after the last call, or the end of the run
-    void returnStatement(ZorvicLine &tokens) {
+    void returnStatement(ZorvicLine &) { returnNow(); }
+
+    void returnNow() {
         if (engine.callStack.empty())
-            return exitStatement(tokens);
+            return exitNow();
         position = engine.callStack.back();
         engine.callStack.pop_back();
     }
 
     // exit: ends the run with the last expression's value
-    void exitStatement(ZorvicLine &) {
-        finished = true;
-        result = lastValue;
-    }
+    void exitStatement(ZorvicLine &) { exitNow(); }
 
     // After a definition every line is lexed again under the new tables.
     void reload() {
@@ -406,11 +405,7 @@ struct ZorvicCompiler::Run {
             }
             return jumpTo(c.target, c.kind == LineCache::Call);
         case LineCache::Return:
-            if (engine.callStack.empty())
-                return exitNow();
-            position = engine.callStack.back();
-            engine.callStack.pop_back();
-            return;
+            return returnNow();
         case LineCache::Exit:
             return exitNow();
         }

@@ -97,8 +97,8 @@ private:
                 i.op = Instr::Elementary;
                 i.code = static_cast<std::uint8_t>(s.code - 1);
                 operandX(i, s.y);
-            } else if (s.extra != kNoFunction &&
-                       plan_.functions[s.extra]->type == ExpressionFunction) {
+            } else if (s.function != kNoFunction &&
+                       plan_.functions[s.function]->type == ExpressionFunction) {
                 i.op = Instr::Call;
                 operandX(i, s.y);
             }

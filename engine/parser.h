@@ -25,6 +25,11 @@ public:
     Parser &operator=(const Parser &) = delete;
 
     Revision revision() const { return revision_; }
+    // What the names of the elements of `base` start with: "+" (or "#" in the earlier
+    // revision), then the base.
+    std::string elementFamily(const std::string &base) const {
+        return (revision_ == Revision::Current ? "+" : "#") + base;
+    }
 
     // lexer.cpp
     ZorvicLine tokenize(const std::string &text) const;

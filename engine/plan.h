@@ -20,7 +20,7 @@ struct Operand {
     enum Kind : std::uint8_t {
         Number,       // a: register
         Variable,     // a: slot in the variable store
-        Element,      // a: index into Plan::elements (a name built at run time)
+        Element,      // a: index into Plan::elements (the element found at run time)
         String,       // a: index into Plan::texts
         FunctionName, // a: index into Plan::texts
         Operator,     // a: index into Plan::texts, b: unary
@@ -47,7 +47,7 @@ struct Step {
         CannotEvaluate, // x: first list item, y: count
         Unary,          // code, x: operand, extra: symbol text, dest
         Binary,         // code, x: left, y: right, extra: symbol text, dest
-        Apply,          // code: elementary + 1 or 0, x: name text, y: argument, extra: function
+        Apply,          // code: elementary + 1 or 0, x: name text, y: argument, function
         CallList,       // x: name text, y: list operand, dest
         Convert,        // x: operand, dest: its numeric value
         // Binary with both operands numbers or named variables, and a built-in
@@ -61,7 +61,7 @@ struct Step {
     std::uint32_t x = 0;
     std::uint32_t y = 0;
     std::uint32_t extra = 0;
-    std::uint32_t function = kNoFunction; // Binary of a user operator: its record
+    std::uint32_t function = kNoFunction; // Apply, Binary of a user operator: its record
 };
 
 // The form a plan runs in (lowering.cpp): the common steps as single instructions
@@ -124,7 +124,6 @@ struct Plan {
     std::uint32_t result = 0;       // register with the value of the whole expression
     // The outermost evaluation's Enter and Leave are not steps: running the plan
     // enters and leaves it.
-    std::uint64_t operatorVersion = 0;
     // Registers 0 .. initCount - 1 start with `registers`; every later one is written
     // before it is read.
     std::uint32_t initCount = 0;

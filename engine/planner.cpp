@@ -72,6 +72,16 @@ private:
         return static_cast<std::uint32_t>(plan_.registers.size() - 1);
     }
 
+    // The function record of a name, kept with the plan (records stay where they are
+    // once made), or kNoFunction.
+    std::uint32_t functionRecord(const std::string &name) {
+        auto found = parser_.functionTable.find(name);
+        if (found == parser_.functionTable.end())
+            return kNoFunction;
+        plan_.functions.push_back(&found->second);
+        return static_cast<std::uint32_t>(plan_.functions.size() - 1);
+    }
+
     std::uint32_t text(const std::string &s) {
         plan_.texts.push_back(s);
         return static_cast<std::uint32_t>(plan_.texts.size() - 1);
@@ -232,12 +242,7 @@ private:
                 s.y = operandOf(argument);
                 if (s.op == Step::Apply) {
                     s.code = static_cast<std::uint8_t>(parser_.elementaryIndex(f.text) + 1);
-                    auto found = parser_.functionTable.find(f.text);
-                    s.extra = kNoFunction;
-                    if (found != parser_.functionTable.end()) {
-                        plan_.functions.push_back(&found->second);
-                        s.extra = static_cast<std::uint32_t>(plan_.functions.size() - 1);
-                    }
+                    s.function = functionRecord(f.text);
                 }
                 s.dest = newRegister();
                 plan_.steps.push_back(s);
@@ -309,8 +314,7 @@ private:
             declined = true; // an element of an element: left to the plain evaluation
             return -1;
         }
-        char prefix = parser_.revision() == Revision::Current ? '+' : '#';
-        std::uint32_t family = parser_.variables.family(prefix + base.text);
+        std::uint32_t family = parser_.variables.family(parser_.elementFamily(base.text));
         plan_.elements.push_back({index, family});
         base.element = true;
         base.operand = {Operand::Element, static_cast<std::uint32_t>(plan_.elements.size() - 1), 0};
@@ -376,14 +380,8 @@ private:
             s.x = operandOf(l);
             s.y = operandOf(r);
             s.extra = text(links.cells[at].text);
-            if (code == BinaryCode::Other) {
-                // The record of a user operator stays where it is once made.
-                auto found = parser_.functionTable.find(links.cells[at].text);
-                if (found != parser_.functionTable.end()) {
-                    plan_.functions.push_back(&found->second);
-                    s.function = static_cast<std::uint32_t>(plan_.functions.size() - 1);
-                }
-            }
+            if (code == BinaryCode::Other)
+                s.function = functionRecord(links.cells[at].text);
             s.dest = newRegister();
             plan_.steps.push_back(s);
             l = numberCell(s.dest);
@@ -401,7 +399,6 @@ private:
 
 std::shared_ptr<const Plan> Parser::makePlan(std::span<const Token> tokens) {
     auto plan = std::make_shared<Plan>();
-    plan->operatorVersion = operatorVersion_;
     Planner planner(*this, *plan);
     std::vector<Cell> cells;
     cells.reserve(tokens.size());

@@ -135,19 +135,20 @@ struct Parser::PlanRun {
             operandError("Error: Erroneous left operand in \"", l, s.extra, r);
         if (code != BinaryCode::Other)
             return combine(code, lv, rv);
-        const std::string &symbol = plan.texts[s.extra];
-        auto user = parser.functionTable.find(symbol);
-        if (user == parser.functionTable.end()) {
-            parser.error({"Error: Unknown binary operator : ", symbol, "\n"});
+        const Function *user = recordOf(s, s.extra);
+        if (!user) {
+            parser.error({"Error: Unknown binary operator : ", plan.texts[s.extra], "\n"});
             return {0, 0};
         }
-        return parser.applyUserOperator(user->second, lv, rv);
+        return parser.applyUserOperator(*user, lv, rv);
     }
 
-    const Function *recordOf(const Step &s) const {
-        if (s.extra != kNoFunction)
-            return plan.functions[s.extra];
-        auto found = parser.functionTable.find(plan.texts[s.x]);
+    // The record the plan found for step s, or the one of the name `name` (a text)
+    // defined since.
+    const Function *recordOf(const Step &s, std::uint32_t name) const {
+        if (s.function != kNoFunction)
+            return plan.functions[s.function];
+        auto found = parser.functionTable.find(plan.texts[name]);
         return found == parser.functionTable.end() ? nullptr : &found->second;
     }
 
@@ -155,7 +156,7 @@ struct Parser::PlanRun {
         const Operand &a = plan.operands[s.y];
         if (hasValue(a))
             return applyTo(s, value(a));
-        const Function *record = recordOf(s);
+        const Function *record = recordOf(s, s.x);
         if (!(record && record->type == TokenBuiltin)) {
             parser.error({"Error: Erroneous argument in \"", plan.texts[s.x], " ", text(a), "\"\n"});
             return {0, 0};
@@ -167,7 +168,7 @@ struct Parser::PlanRun {
     Complex applyTo(const Step &s, Complex z) const {
         if (s.code)
             return parser.applyElementary(s.code - 1, z);
-        const Function *record = recordOf(s);
+        const Function *record = recordOf(s, s.x);
         if (!record) {
             parser.error({"Error: Function ", plan.texts[s.x], " is undefined.\n"});
             return {0, 0};
@@ -341,7 +342,7 @@ Complex Parser::runSingle(const Plan &plan) {
         switch (i.op) {
         case Instr::Call: {
             const Step &s = plan.steps[i.y];
-            const Function &f = *plan.functions[s.extra];
+            const Function &f = *plan.functions[s.function];
             Complex z = run.x(i, reg);
             reg[i.dest] = f.type == ExpressionFunction ? callExpressionFunction(f, z)
                                                        : run.applyTo(s, z);

@@ -38,6 +38,7 @@ public:
     // A family is one prefix and base; each keeps the slots of its elements by
     // index, so that the name is put together only when an element is first met.
     std::uint32_t family(const std::string &prefixAndBase);
+    static std::string elementName(std::string_view prefixAndBase, long long re, long long im);
     Slot element(std::uint32_t family, long long re, long long im) {
         const Family &f = families_[family];
         if (!f.table.empty()) {

@@ -37,6 +37,17 @@ void VariableStore::insert(std::size_t h, Slot slot) {
     index_[at] = {h, slot};
 }
 
+std::string VariableStore::elementName(std::string_view prefixAndBase, long long re,
+                                       long long im) {
+    char digits[48];
+    char *end = std::to_chars(digits, digits + 20, re).ptr;
+    *end++ = 'i';
+    end = std::to_chars(end, end + 20, im).ptr;
+    std::string name(prefixAndBase);
+    name.append(digits, end);
+    return name;
+}
+
 std::uint32_t VariableStore::family(const std::string &prefixAndBase) {
     auto [it, added] =
         familyIndex_.try_emplace(prefixAndBase, static_cast<std::uint32_t>(families_.size()));
@@ -48,13 +59,7 @@ std::uint32_t VariableStore::family(const std::string &prefixAndBase) {
 // An element met for the first time in its family's table: its slot is the one of
 // its name (made if the name was never mentioned: it then reads as undefined).
 VariableStore::Slot VariableStore::newElement(std::uint32_t family, long long re, long long im) {
-    char digits[48];
-    char *end = std::to_chars(digits, digits + 20, re).ptr;
-    *end++ = 'i';
-    end = std::to_chars(end, end + 20, im).ptr;
-    std::string name = families_[family].name;
-    name.append(digits, end);
-    Slot s = slot(name);
+    Slot s = slot(elementName(families_[family].name, re, im));
     enter(families_[family], re, im, s);
     return s;
 }
