@@ -121,25 +121,7 @@ Complex Parser::applyUserOperator(const Function &function, Complex left, Comple
         operandSlots_[0] = variables.slot("o1");
         operandSlots_[1] = variables.slot("o2");
     }
-    struct Saved {
-        bool existed;
-        Complex value;
-    } saved[2];
-    for (int k = 0; k < 2; ++k) {
-        VariableStore::Slot slot = operandSlots_[k];
-        if ((saved[k].existed = variables.defined(slot)))
-            saved[k].value = variables.value(slot);
-    }
-    variables.set(operandSlots_[0], left);
-    variables.set(operandSlots_[1], right);
-    Complex result = evaluateBody(function);
-    for (int k = 0; k < 2; ++k) {
-        if (saved[k].existed)
-            variables.set(operandSlots_[k], saved[k].value);
-        else
-            variables.remove(operandSlots_[k]);
-    }
-    return result;
+    return evaluateBound(function, {operandSlots_[0], operandSlots_[1]}, {left, right});
 }
 
 void Parser::defineOperator(const std::string &symbol, const ZorvicLine &body, int precedence) {

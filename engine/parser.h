@@ -105,6 +105,12 @@ public:
     static Complex applyElementary(int index, Complex z);
     // Bound parameter evaluation of an expression function.
     Complex callExpressionFunction(const Function &function, Complex argument);
+    // A body evaluated with slots bound to values (the parameter, or o1 and o2);
+    // what they held before is restored afterwards.
+    static constexpr std::size_t kMaxBindings = 2;
+    using Bindings = std::initializer_list<VariableStore::Slot>;
+    using BoundValues = std::initializer_list<Complex>;
+    Complex evaluateBound(const Function &function, Bindings slots, BoundValues values);
 
     // Evaluate every expression plainly, token list by token list, as the reference
     // for the planned evaluation.
@@ -133,7 +139,6 @@ public:
         budgetExhausted();
         return false;
     }
-    bool budgetUsedUp() const { return budgetUsedUp_; }
 
     bool errorPending = false;
     std::string pendingErrors;

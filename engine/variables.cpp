@@ -125,15 +125,27 @@ Complex Parser::callExpressionFunction(const Function &function, Complex argumen
         return {0, 0};
     if (function.parameterSlot == VariableStore::kNone)
         function.parameterSlot = variables.slot(function.parameter);
-    VariableStore::Slot p = function.parameterSlot;
-    bool existed = variables.defined(p);
-    Complex saved = variables.value(p);
-    variables.set(p, argument);
+    return evaluateBound(function, {function.parameterSlot}, {argument});
+}
+
+Complex Parser::evaluateBound(const Function &function, Bindings slots, BoundValues values) {
+    struct Saved {
+        bool existed;
+        Complex value;
+    } saved[kMaxBindings];
+    const std::size_t n = slots.size();
+    for (std::size_t k = 0; k < n; ++k)
+        if ((saved[k].existed = variables.defined(slots.begin()[k])))
+            saved[k].value = variables.value(slots.begin()[k]);
+    for (std::size_t k = 0; k < n; ++k)
+        variables.set(slots.begin()[k], values.begin()[k]);
     Complex result = evaluateBody(function);
-    if (existed)
-        variables.set(p, saved);
-    else
-        variables.remove(p);
+    for (std::size_t k = 0; k < n; ++k) {
+        if (saved[k].existed)
+            variables.set(slots.begin()[k], saved[k].value);
+        else
+            variables.remove(slots.begin()[k]);
+    }
     return result;
 }
 
