@@ -39,41 +39,32 @@ BENCHMARK_CAPTURE(tokenizeLine, call, kCall);
 BENCHMARK_CAPTURE(tokenizeLine, complex, kComplex);
 BENCHMARK_CAPTURE(tokenizeLine, print, kPrint);
 
-// A line's expression as a run evaluates it: through its plan, made on the first
-// evaluation and kept.
-void evaluateLine(benchmark::State &state, const char *text) {
+// Typical lines' expressions, evaluated as a run does (through their plans, made on
+// the first evaluation and kept) or plainly (the level-by-level reference).
+void timeLine(benchmark::State &state, const char *text, bool planned) {
     ZorvicCompiler engine;
     prepare(engine);
     Vesk::Parser &parser = engine.engineParser();
     const Vesk::ZorvicLine tokens = parser.tokenize(text);
     Vesk::PlanSlot slot;
     for (auto _ : state)
-        benchmark::DoNotOptimize(parser.evaluatePlanned(tokens, slot));
+        benchmark::DoNotOptimize(planned ? parser.evaluatePlanned(tokens, slot)
+                                         : parser.evaluateNumber(tokens));
     if (parser.errorPending)
         state.SkipWithError(parser.pendingErrors.c_str());
 }
-BENCHMARK_CAPTURE(evaluateLine, counter, kCounter);
-BENCHMARK_CAPTURE(evaluateLine, accumulate, kAccumulate);
-BENCHMARK_CAPTURE(evaluateLine, condition, kCondition);
-BENCHMARK_CAPTURE(evaluateLine, call, kCall);
-BENCHMARK_CAPTURE(evaluateLine, complex, kComplex);
-
-// The same lines through the plain, level-by-level reduction (the reference).
+void evaluateLine(benchmark::State &state, const char *text) { timeLine(state, text, true); }
 void evaluateLinePlainly(benchmark::State &state, const char *text) {
-    ZorvicCompiler engine;
-    prepare(engine);
-    Vesk::Parser &parser = engine.engineParser();
-    const Vesk::ZorvicLine tokens = parser.tokenize(text);
-    for (auto _ : state)
-        benchmark::DoNotOptimize(parser.evaluateNumber(tokens));
-    if (parser.errorPending)
-        state.SkipWithError(parser.pendingErrors.c_str());
+    timeLine(state, text, false);
 }
-BENCHMARK_CAPTURE(evaluateLinePlainly, counter, kCounter);
-BENCHMARK_CAPTURE(evaluateLinePlainly, accumulate, kAccumulate);
-BENCHMARK_CAPTURE(evaluateLinePlainly, condition, kCondition);
-BENCHMARK_CAPTURE(evaluateLinePlainly, call, kCall);
-BENCHMARK_CAPTURE(evaluateLinePlainly, complex, kComplex);
+#define ZORVIC_LINES(f)                                                                    \
+    BENCHMARK_CAPTURE(f, counter, kCounter);                                               \
+    BENCHMARK_CAPTURE(f, accumulate, kAccumulate);                                         \
+    BENCHMARK_CAPTURE(f, condition, kCondition);                                           \
+    BENCHMARK_CAPTURE(f, call, kCall);                                                     \
+    BENCHMARK_CAPTURE(f, complex, kComplex)
+ZORVIC_LINES(evaluateLine);
+ZORVIC_LINES(evaluateLinePlainly);
 
 // The same ten-line block as the padding of the 20,000-line workloads.
 std::string paddedProgram(int lines) {
