@@ -28,14 +28,6 @@ struct Outcome {
     int code = -1;
 };
 
-void execConsole(const std::vector<std::string> &args) {
-    std::vector<char *> argv{const_cast<char *>(CONSOLE_ZORVIC)};
-    for (const std::string &a : args)
-        argv.push_back(const_cast<char *>(a.c_str()));
-    argv.push_back(nullptr);
-    execv(CONSOLE_ZORVIC, argv.data());
-    _exit(127);
-}
 
 int exitStatus(int status) {
     return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
@@ -173,7 +165,7 @@ protected:
             setenv("HOME", home_.c_str(), 1);
             setenv("TERM", "dumb", 1);
             unsetenv("NO_COLOR");
-            execConsole({"-i"});
+            ZorvicTest::execProgram(CONSOLE_ZORVIC, {"-i"});
         }
     }
 

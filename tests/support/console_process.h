@@ -21,6 +21,16 @@ struct ProcessOutcome {
     long peakKiB = 0;      // peak resident memory
 };
 
+// In a forked child: becomes `program` with `args` (exit status 127 if that fails).
+[[noreturn]] inline void execProgram(const char *program, const std::vector<std::string> &args) {
+    std::vector<char *> argv{const_cast<char *>(program)};
+    for (const std::string &a : args)
+        argv.push_back(const_cast<char *>(a.c_str()));
+    argv.push_back(nullptr);
+    execv(program, argv.data());
+    _exit(127);
+}
+
 // Runs `program` with `args`, `input` on standard input and extra environment
 // entries "NAME=value" (NO_COLOR is cleared first). With `merged`, standard error
 // goes into the same pipe as standard output, so `out` holds both in order.
@@ -41,12 +51,7 @@ inline ProcessOutcome runProcess(const char *program, const std::vector<std::str
         unsetenv("NO_COLOR");
         for (const std::string &e : env)
             putenv(const_cast<char *>(e.c_str()));
-        std::vector<char *> argv{const_cast<char *>(program)};
-        for (const std::string &a : args)
-            argv.push_back(const_cast<char *>(a.c_str()));
-        argv.push_back(nullptr);
-        execv(program, argv.data());
-        _exit(127);
+        execProgram(program, args);
     }
     close(in[0]);
     close(out[1]);
