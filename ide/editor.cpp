@@ -187,15 +187,8 @@ void TEditorForm::New1Click()
 void TEditorForm::Open1Click()
 {
     const QString chosen = dialogs_.chooseFileToOpen(this);
-    if (chosen.isEmpty() || !askToSave())
-        return;
-    QString reason;
-    if (!CodeEditor->loadFromFile(chosen, &reason)) {
-        dialogs_.showError(this, QStringLiteral("Cannot open \"%1\": %2").arg(chosen, reason));
-        return;
-    }
-    fileName_ = chosen;
-    modified_ = false;
+    if (!chosen.isEmpty())
+        openFile(chosen);
 }
 
 bool TEditorForm::openFile(const QString &path)
