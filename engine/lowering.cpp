@@ -59,13 +59,13 @@ private:
             // left one too, or be what an assignment assigns to.
             auto code = static_cast<BinaryCode>(s.code);
             const Operand &l = operand(s.x), &r = operand(s.y);
-            if (!readable(r))
+            if (!hasValue(r))
                 return i;
             if (isAssignment(code)) {
                 if (l.kind != Operand::Variable && l.kind != Operand::Element)
                     return i;
                 i.op = code == BinaryCode::Assign ? Instr::Store : Instr::Update;
-            } else if (!readable(l)) {
+            } else if (!hasValue(l)) {
                 return i;
             } else if (code != BinaryCode::Other) {
                 i.op = binary(code);
@@ -84,14 +84,14 @@ private:
             return i;
         }
         case Step::Unary:
-            if (readable(operand(s.x)) && static_cast<UnaryCode>(s.code) != UnaryCode::Unknown) {
+            if (hasValue(operand(s.x)) && static_cast<UnaryCode>(s.code) != UnaryCode::Unknown) {
                 i.op = Instr::Unary;
                 i.code = s.code;
                 operandX(i, s.x);
             }
             return i;
         case Step::Apply:
-            if (!readable(operand(s.y)))
+            if (!hasValue(operand(s.y)))
                 return i;
             if (s.code) {
                 i.op = Instr::Elementary;
@@ -104,7 +104,7 @@ private:
             }
             return i;
         case Step::Convert:
-            if (readable(operand(s.x))) {
+            if (hasValue(operand(s.x))) {
                 i.op = Instr::Value;
                 operandX(i, s.x);
             }
@@ -163,12 +163,6 @@ private:
     }
 
     const Operand &operand(std::uint32_t k) const { return plan_.operands[k]; }
-
-    // An operand with a value: a number, a variable or an element.
-    static bool readable(const Operand &o) {
-        return o.kind == Operand::Number || o.kind == Operand::Variable ||
-               o.kind == Operand::Element;
-    }
 
     static Instr::Mode mode(const Operand &o) {
         switch (o.kind) {

@@ -31,6 +31,11 @@ struct Operand {
     std::uint32_t b = 0;
 };
 
+// Operands that stand for a value: numbers, variables and elements.
+inline bool hasValue(const Operand &o) {
+    return o.kind == Operand::Number || o.kind == Operand::Variable || o.kind == Operand::Element;
+}
+
 // a[k]: the variable named prefix + base + trunc(Re k) + "i" + trunc(Im k).
 struct ElementRef {
     std::uint32_t indexRegister;

@@ -11,14 +11,6 @@
 
 namespace Vesk {
 
-namespace {
-
-bool hasValue(const Operand &o) {
-    return o.kind == Operand::Number || o.kind == Operand::Variable || o.kind == Operand::Element;
-}
-
-} // namespace
-
 // Everything a running plan needs besides its registers.
 struct Parser::PlanRun {
     Parser &parser;
