@@ -1,8 +1,6 @@
 // Lexer: cuts a text into tokens under the parser's current operator and function tables.
 #include "parser.h"
 
-#include <cerrno>
-#include <cfloat>
 #include <cstdlib>
 
 namespace Vesk {
@@ -75,8 +73,9 @@ bool exactShortNumber(const std::string &text, std::size_t from, std::size_t to,
 
 // Scans a number as a standard stream extraction would: digits, an optional fraction
 // and an optional exponent. An "e" without exponent digits is not taken, so `2e`
-// lexes as 2 times the name e. Returns false when extraction fails: no digits at all,
-// or a value beyond the double range (the stream then holds the largest double).
+// lexes as 2 times the name e. Returns false when extraction fails: no digits at all.
+// A value beyond the double range reads as infinity, as strtod gives it, so that the
+// rest of the line is still lexed.
 bool scanNumber(const std::string &text, std::size_t &pos, double &value) {
     std::size_t start = pos, i = pos;
     bool digits = false;
@@ -106,12 +105,7 @@ bool scanNumber(const std::string &text, std::size_t &pos, double &value) {
     if (exactShortNumber(text, start, i, value))
         return true;
     std::string number = text.substr(start, i - start);
-    errno = 0;
     value = std::strtod(number.c_str(), nullptr);
-    if (errno == ERANGE && (value == HUGE_VAL || value == -HUGE_VAL)) {
-        value = DBL_MAX;
-        return false;
-    }
     return true;
 }
 

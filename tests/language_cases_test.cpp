@@ -171,6 +171,20 @@ std::vector<LanguageCase> lexerCases() {
          "0",
          "Line 1: Error: Cannot evaluate \"(1.2) (0.3) \"\n"},
         {"ExponentNumbers", {R"(print 1e3 " " 1e20 " " 1e-20)"}, "1000 1e+20 1e-20", ""},
+        // A literal beyond the double range is infinity and the line lexes on.
+        {"HugeLiteralIsInfinityAndTheLineGoesOn",
+         {R"(print 2e308 " b" "|" (-1e999) "|" 1e400 * 0 "|")",
+          "if 1e400 < 0", R"(print "never")", R"(print "end")"},
+         "inf b|-inf|nan+nani|end",
+         ""},
+        {"HugeLiteralBeforeAnUndefinedName",
+         {"x = 1e999 + undefinedvar"},
+         "",
+         "Line 1: Error: Variable undefinedvar is undefined.\n"},
+        {"HugeLiteralAsOperatorPrecedence",
+         {R"(operator 1e999 "<>" 1)"},
+         "",
+         "Line 1: Invalid predecence"},
         // "//" is a comment only at the start of a line; elsewhere it is an
         // operator with no meaning.
         {"CommentMarkerInsideALine",

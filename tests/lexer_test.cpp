@@ -104,7 +104,9 @@ const LexCase kLexCases[] = {
     {"2exp", "N2 * Vexp"},
     // a lone "." fails the number extraction and ends lexing of the text
     {"1 + . 5", "N1 + N0"},
-    {"1e999 + 1", "N1.79769e+308"},
+    // beyond the double range: infinity, as strtod gives it, and the line goes on
+    {"1e999 + 1", "Ninf + N1"},
+    {"-1e999", "u_ Ninf"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Lexer, LexerTest, ::testing::ValuesIn(kLexCases));
