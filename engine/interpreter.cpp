@@ -604,7 +604,8 @@ ZorvicCompiler::StepResult ZorvicCompiler::enterLine(const std::string &text) {
     programText += text;
     programText += '\n';
     std::size_t first = run.lines.size();
-    std::istringstream source(text);
+    // A blank line is a line of the program, as in a file (empty text holds no line).
+    std::istringstream source(text.empty() ? std::string("\n") : text);
     loadLines(source, run.lines, false, 0, &run.lazy);
     run.allLexed = false;
     run.labelsReady = false; // a new label may have come in

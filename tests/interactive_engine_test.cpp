@@ -58,6 +58,28 @@ TEST(InteractiveStep, FalseIfBeforeItsBlockCameInSkipsItLater) {
     EXPECT_EQ(s.transcript, "=0;=1;3");
 }
 
+// An empty entered line is a line of the program, as in a file: a false `if` skips
+// it, the line numbers of errors count it, and a definition, which reloads the lines
+// entered so far, goes on after its own line.
+TEST(InteractiveStep, BlankLinesAreLinesOfTheProgram) {
+    struct Case {
+        std::vector<std::string> lines;
+        std::string transcript;
+    };
+    const std::vector<Case> cases = {
+        {{"if 0", "", "print \"A\"", "print \"B\""}, "AB"},
+        {{"", "", "y"}, "[Line 3: Error: Variable y is undefined.\n]=0;"},
+        {{"", "function \"f\" 2*x", "", "f(q)"},
+         "[Line 4: Error: Variable q is undefined.\n]=0;"},
+        {{"", "", "print \"a\"", "function \"f\" x+1", "f(2)"}, "a=3;"},
+    };
+    for (const Case &c : cases) {
+        Session s;
+        s.enter(c.lines);
+        EXPECT_EQ(s.transcript, c.transcript) << c.lines.front();
+    }
+}
+
 TEST(InteractiveStep, RepeatUntilLoopsOverEnteredLines) {
     Session s;
     s.enter({"k = 0", "repeat", "k += 1", "until k == 4", "print k"});
