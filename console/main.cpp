@@ -2,10 +2,12 @@
 #include "console_compiler.h"
 #include "interactive.h"
 
+#include <cerrno>
+#include <cstdio>
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
+#include <cstring>
 #include <iostream>
+#include <new>
 #include <limits>
 #include <string>
 #include <unistd.h>
@@ -163,31 +165,69 @@ std::string readFileName() {
     return name;
 }
 
-bool openProgram(const std::string &name, std::ifstream &file) {
-    std::error_code ec;
-    if (std::filesystem::is_directory(name, ec))
-        return false;
-    file.open(name);
-    return static_cast<bool>(file);
+// The reason the first failed write to standard output failed; empty while none has.
+std::string writeFailure;
+
+// Pushes standard output out to its file, so that a write that fails is seen now,
+// while its reason is still in errno.
+void flushOutput() {
+    errno = 0;
+    std::cout.flush();
+    bool failed = !std::cout || std::fflush(stdout) != 0 || std::ferror(stdout);
+    if (failed && writeFailure.empty())
+        writeFailure = std::strerror(errno ? errno : EIO);
 }
 
-} // namespace
-
-int main(int argc, char **argv) {
-    Options options;
-    if (int code = parseArguments(argc, argv, options); code >= 0)
+// Every way out of the runner goes through here: output that could not be written
+// makes a run that seemed to succeed a failure.
+int finish(int code) {
+    flushOutput();
+    if (writeFailure.empty())
         return code;
-    colourOut = wantColour(options.colour, STDOUT_FILENO);
-    colourErr = wantColour(options.colour, STDERR_FILENO);
-    if (options.interactive)
-        return runInteractive(options.revision, colourErr);
+    std::cerr << "ConsoleZorvic: write error: " << writeFailure << "\n" << std::flush;
+    return 1;
+}
 
+void reportOutOfMemory() {
+    std::cerr << err(kBrightRed) << "\nConsoleZorvic: out of memory\n" << err(kNormal);
+}
+
+// Loads and runs the program from `stream`. Running out of memory ends the run but
+// not the runner: what the program printed before is still shown.
+bool runEngine(Vesk::ConsoleCompiler &engine, std::istream &stream) {
+    try {
+        engine.run(stream);
+        return true;
+    } catch (const std::bad_alloc &) {
+        return false;
+    }
+}
+
+// A session writes as it goes: the first write that fails ends it, with its reason.
+int runSessionChecked(const Options &options) {
+    std::cout.exceptions(std::ios_base::badbit);
+    try {
+        int code = runInteractive(options.revision, colourErr);
+        std::cout.exceptions(std::ios_base::goodbit);
+        return code;
+    } catch (const std::ios_base::failure &) {
+        int reason = errno;
+        std::cout.exceptions(std::ios_base::goodbit);
+        if (writeFailure.empty())
+            writeFailure = std::strerror(reason ? reason : EIO);
+        return 1;
+    }
+}
+
+int runConsole(const Options &options) {
     Vesk::ConsoleCompiler engine(options.revision);
     std::string fileName = options.fileName;
     bool fromFile = options.haveFile;
 
+    bool enoughMemory = true;
     if (options.fromStdin) {
-        engine.run(std::cin);
+        engine.setProgramName("standard input");
+        enoughMemory = runEngine(engine, std::cin);
     } else if (!options.haveFile) {
         std::cout << out(kBrightWhite) << "Zorvic compiler command-line version\n"
                   << out(kNormal) << "Made by Vesk Drunvel\n\n"
@@ -199,7 +239,8 @@ int main(int argc, char **argv) {
         std::cout << out(kNormal);
         if (answer != 'f') {
             std::cout << "Enter your program and finish with ^D\n\n" << out(kBrightWhite);
-            engine.run(std::cin);
+            engine.setProgramName("standard input");
+            enoughMemory = runEngine(engine, std::cin);
             std::cout << out(kYellow) << "\n****OUTPUT******\n" << out(kNormal);
         } else {
             std::cout << "\nEnter filename: " << out(kBrightWhite);
@@ -210,17 +251,31 @@ int main(int argc, char **argv) {
     }
 
     if (fromFile) {
-        std::ifstream file;
-        if (!openProgram(fileName, file)) {
+        Vesk::ProgramFile file(fileName);
+        if (!file.isOpen()) {
             std::cerr << err(kBrightRed) << "\nUnable to open file: \"" << fileName << "\""
                       << err(kNormal);
             waitForUser(options);
             return 1;
         }
-        engine.run(file);
+        engine.setProgramName(fileName);
+        enoughMemory = runEngine(engine, file);
+        if (!engine.readError().empty()) {
+            // Nothing of a program read only in part has run.
+            std::cerr << "ConsoleZorvic: read error: " << fileName << ": " << engine.readError()
+                      << "\n";
+            return 1;
+        }
     }
 
     std::cout << engine.outputText();
+    flushOutput();
+    if (!enoughMemory) {
+        reportOutOfMemory();
+        std::cin.clear();
+        waitForUser(options);
+        return 1;
+    }
     if (engine.hasErrors()) {
         std::cerr << err(kBrightRed) << "\n****ERRORS******\n"
                   << err(kNormal) << engine.errorText();
@@ -236,4 +291,23 @@ int main(int argc, char **argv) {
     // Leave the terminal in its own colour for the shell that follows.
     std::cout << out(kNormal);
     return 0;
+}
+
+} // namespace
+
+int main(int argc, char **argv) {
+    try {
+        Options options;
+        if (int code = parseArguments(argc, argv, options); code >= 0)
+            return finish(code);
+        colourOut = wantColour(options.colour, STDOUT_FILENO);
+        colourErr = wantColour(options.colour, STDERR_FILENO);
+        if (options.interactive)
+            return finish(runSessionChecked(options));
+        return finish(runConsole(options));
+    } catch (const std::bad_alloc &) {
+        reportOutOfMemory();
+        finish(1);
+        return 1;
+    }
 }

@@ -1,7 +1,9 @@
 // ZorvicCompiler: the facade through which a front end runs one program.
 #pragma once
 
+#include "engine_limits.h"
 #include "parser.h"
+#include "programfile.h"
 #include "token.h"
 
 #include <cstdint>
@@ -23,8 +25,8 @@ public:
     // Loads and executes a program; one run per object.
     Complex run(std::istream &stream);
 
-    std::string outputText() const { return output; }
-    std::string errorText() const { return errors; }
+    const std::string &outputText() const { return output; }
+    const std::string &errorText() const { return errors; }
     bool hasErrors() const { return errorFlag; }
     Revision revision() const { return revision_; }
 
@@ -41,11 +43,20 @@ public:
     struct Limits {
         std::uint64_t lines = 0;      // executed lines
         std::uint64_t iterations = 0; // function calls, operator applications, built-in steps
+        // Program text read per load, includes counted in; 0 or anything above it means
+        // kMaxProgramBytes, which always holds.
+        std::uint64_t programBytes = 0;
     };
     void setLimits(Limits limits) {
         limits_ = limits;
+        loadBytesLeft_ = programBound();
         parser->setIterationBudget(limits.iterations);
     }
+
+    // The name of the main program in messages about reading it (default "the program").
+    void setProgramName(std::string name) { programName_ = std::move(name); }
+    // Why the main program could not be read to its end (nothing then runs), or empty.
+    const std::string &readError() const { return readError_; }
 
     // May be called from another thread: the run ends at the next line, or at
     // once inside a long evaluation, with an error report.
@@ -112,12 +123,22 @@ private:
     Complex runLines(Run &run);
     void initialise();
     void moveParserErrors();
+    // `fileName` names an included file, null for the main program's stream.
     void loadLines(std::istream &stream, ZorvicFile &result, bool mainProgram, int depth,
-                   LazyLines *lazy = nullptr);
+                   LazyLines *lazy = nullptr, const std::string *fileName = nullptr);
     void loadProgram(std::istream &stream, ZorvicFile &result, LazyLines *lazy);
 
     Revision revision_;
     int includesThisLoad_ = 0;
+    std::size_t programBound() const {
+        return limits_.programBytes && limits_.programBytes < kMaxProgramBytes
+                   ? static_cast<std::size_t>(limits_.programBytes)
+                   : kMaxProgramBytes;
+    }
+    std::size_t loadBytesLeft_ = kMaxProgramBytes; // of the program text bound, this load
+    bool loadStopped_ = false;      // the bound was passed: nothing more is read
+    std::string programName_ = "the program";
+    std::string readError_;
     Limits limits_;
     std::uint64_t linesExecuted_ = 0;
     std::unique_ptr<Run, RunDeleter> session_; // the paused run of an interactive session

@@ -17,6 +17,10 @@ constexpr int kMaxIncludeDepth = 64;
 // otherwise multiply the work at every level of nesting.
 constexpr int kMaxIncludes = 1000;
 
+// Program text that one load reads, the main program and every included file counted
+// together; a host may set a lower bound. Stops endless inputs such as /dev/zero.
+constexpr std::size_t kMaxProgramBytes = std::size_t{256} << 20;
+
 // A call statement fails once this many calls are pending.
 constexpr std::size_t kMaxPendingCalls = 1000000;
 

@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdlib>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -20,6 +22,12 @@ using Outcome = ZorvicTest::ProcessOutcome;
 Outcome runConsole(const std::vector<std::string> &args, const std::string &input,
                    const std::vector<std::string> &env = {}) {
     return ZorvicTest::runProcess(CONSOLE_ZORVIC, args, input, env);
+}
+
+// The runner started with `prepare` run in its process first.
+Outcome runPrepared(const std::vector<std::string> &args, const std::string &input,
+                    const std::function<void()> &prepare) {
+    return ZorvicTest::runProcess(CONSOLE_ZORVIC, args, input, {}, false, prepare);
 }
 
 const std::string kBanner = "Zorvic compiler command-line version\nMade by Vesk Drunvel\n\n"
@@ -182,6 +190,131 @@ TEST_F(ConsoleTest, WaitsForALineBeforeEnding) {
     EXPECT_EQ(r.code, 0);
 }
 
+// Inputs without end, or whose reading fails: a clear error and exit 1, never a
+// program that runs as if it were whole, and memory that stays near the bound on
+// the program text (256 MiB).
+struct UnreadableInput {
+    const char *name;
+    std::string argument;   // the program file; "@DIR@" is the test's directory
+    std::string includes;   // written to @DIR@/inc.zv when not empty
+    std::string stdinText;  // what standard input holds
+    std::string out;        // all of standard output
+    std::string errorPart;  // a text standard error holds
+    int code;
+};
+
+void PrintTo(const UnreadableInput &c, std::ostream *os) { *os << c.name; }
+
+const UnreadableInput kUnreadable[] = {
+    {"EndlessZeros", "/dev/zero", "", "", "",
+     "\n****ERRORS******\nLine -1: Program too large: /dev/zero takes the program text past "
+     "268435456 bytes\n",
+     1},
+    {"EndlessRandomBytes", "/dev/urandom", "", "", "",
+     "Line -1: Program too large: /dev/urandom takes the program text past 268435456 bytes\n",
+     1},
+    {"IncludeOfEndlessZeros", "@DIR@/inc.zv", "print 1\n%include \"/dev/zero\"\n", "", "",
+     "Line -1: Program too large: /dev/zero takes the program text past 268435456 bytes\n", 1},
+    {"ReadErrorOfTheProgram", "/proc/self/mem", "", "", "",
+     "ConsoleZorvic: read error: /proc/self/mem: Input/output error\n", 1},
+    {"ReadErrorOfAnInclude", "@DIR@/inc.zv", "%include \"/proc/self/mem\"\nprint 1\n", "", "",
+     "Line -1: Unable to read include file /proc/self/mem: Input/output error\n", 1},
+    // A pipe named as the file, as process substitution gives it, still reads.
+    {"PipeAsTheFile", "/dev/stdin", "", "print \"piped\\n\"\n", "piped\n\nThe program has ended",
+     "", 0},
+};
+
+class UnreadableInputTest : public ConsoleTest,
+                            public ::testing::WithParamInterface<UnreadableInput> {};
+
+TEST_P(UnreadableInputTest, EndsWithAClearError) {
+    const UnreadableInput &c = GetParam();
+    if (!fs::exists(c.argument) && c.argument.rfind("@DIR@", 0) != 0)
+        GTEST_SKIP() << c.argument << " is not on this machine";
+    std::string argument = c.argument;
+    if (!c.includes.empty())
+        argument = write("inc.zv", c.includes);
+    auto r = runConsole({"--no-wait", argument}, c.stdinText);
+    EXPECT_FALSE(r.signalled);
+    EXPECT_EQ(r.code, c.code);
+    EXPECT_EQ(r.out, c.out);
+    if (c.errorPart.empty())
+        EXPECT_EQ(r.err, "");
+    else
+        EXPECT_NE(r.err.find(c.errorPart), std::string::npos) << r.err.substr(0, 500);
+#ifndef ZORVIC_SANITIZED
+    EXPECT_LT(r.peakKiB, 1536 * 1024);
+#endif
+}
+
+INSTANTIATE_TEST_SUITE_P(Console, UnreadableInputTest, ::testing::ValuesIn(kUnreadable),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+// Output that cannot be written makes the run fail, whatever printed it.
+TEST_F(ConsoleTest, LostOutputIsAWriteError) {
+    if (!fs::exists("/dev/full"))
+        GTEST_SKIP() << "no /dev/full";
+    std::string program = write("p.zv", "print \"hi\\n\"\n");
+    auto toFull = [] {
+        int fd = open("/dev/full", O_WRONLY);
+        dup2(fd, 1);
+        close(fd);
+    };
+    auto closed = [] { close(1); };
+    struct Case {
+        std::vector<std::string> args;
+        std::string input;
+        std::function<void()> prepare;
+        std::string reason;
+    };
+    const Case cases[] = {
+        {{"--no-wait", program}, "", toFull, "No space left on device"},
+        {{"--no-wait", program}, "", closed, "Bad file descriptor"},
+        {{"--help"}, "", toFull, "No space left on device"},
+        {{"--version"}, "", closed, "Bad file descriptor"},
+        {{"-i"}, "print 1\n", toFull, "No space left on device"},
+    };
+    for (const Case &c : cases) {
+        auto r = runPrepared(c.args, c.input, c.prepare);
+        EXPECT_EQ(r.code, 1) << c.args[0];
+        EXPECT_NE(r.err.find("ConsoleZorvic: write error: " + c.reason + "\n"), std::string::npos)
+            << c.args[0] << ": " << r.err;
+    }
+}
+
+TEST_F(ConsoleTest, ClosedPipeEndsWithSigpipe) {
+    std::string program = write("p.zv", "print \"hi\\n\"\n");
+    auto r = runPrepared({"--no-wait", program}, "", [] {
+        int ends[2];
+        if (pipe(ends) == 0) {
+            close(ends[0]);
+            dup2(ends[1], 1);
+            close(ends[1]);
+        }
+        signal(SIGPIPE, SIG_DFL);
+    });
+    EXPECT_TRUE(r.signalled);
+    EXPECT_EQ(r.code, 128 + SIGPIPE);
+}
+
+// Running out of memory is reported, after the output printed so far.
+TEST_F(ConsoleTest, OutOfMemoryIsReported) {
+#ifdef ZORVIC_SANITIZED
+    GTEST_SKIP() << "the sanitizers reserve more address space than the limit allows";
+#else
+    std::string program =
+        write("oom.zv", "print \"before\\n\"\nk = 0\nrepeat\na[k] = k\nk += 1\nuntil 0\n");
+    auto r = runPrepared({"--no-wait", program}, "", [] {
+        rlimit limit{600L << 20, 600L << 20};
+        setrlimit(RLIMIT_AS, &limit);
+    });
+    EXPECT_FALSE(r.signalled);
+    EXPECT_EQ(r.code, 1);
+    EXPECT_EQ(r.out, "before\n");
+    EXPECT_NE(r.err.find("ConsoleZorvic: out of memory\n"), std::string::npos) << r.err;
+#endif
+}
+
 // Bad input: each must give a correct run or a clear error, never a signal.
 struct BadInput {
     const char *name;
@@ -212,6 +345,8 @@ std::string list(std::size_t n) {
 
 const BadInput kBadInputs[] = {
     {"EmptyFile", [] { return std::string(); }, 0, "\nThe program has ended", ""},
+    {"ByteOrderMark", [] { return std::string("\xEF\xBB\xBFprint 1\n"); }, 0,
+     "1\nThe program has ended", ""},
     {"NulBytes", [] { return std::string("print \"a\0b\"\nprint 1\n", 18); }, 1, "a0",
      "Line 1: Error: Variable b\" is undefined.\n"},
     {"InvalidUtf8", [] { return std::string("print \"\xff\xfe\xc3(\"\n"); }, 0,

@@ -229,6 +229,34 @@ TEST_F(IncludeTest, ReloadReadsIncludesAgain) {
     EXPECT_EQ(result.errors, "");
 }
 
+TEST_F(IncludeTest, ByteOrderMarksAtTheStartOfFilesAreSkipped) {
+    write("lib", "\xEF\xBB\xBF" "a = 1\n");
+    auto result = runProgram("\xEF\xBB\xBF" "%include \"lib\"\nprint a \"\xEF\xBB\xBF\"");
+    EXPECT_EQ(result.output, "1\xEF\xBB\xBF"); // only at the start of a file
+    EXPECT_EQ(result.errors, "");
+}
+
+// The bound on program text counts the main program and its includes together, line
+// feeds included; a program of exactly the bound loads.
+TEST_F(IncludeTest, ProgramTextBoundCountsIncludesToo) {
+    write("lib", "print 2\n"); // 8 bytes
+    const std::string program = "print 1\n%include \"lib\"\nprint 3\n"; // 31 bytes
+    auto run = [&](std::uint64_t bound) {
+        ZorvicCompiler engine;
+        engine.setLimits({0, 0, bound});
+        engine.setProgramName("main.zv");
+        std::istringstream source(program);
+        engine.run(source);
+        return std::make_pair(engine.outputText(), engine.errorText());
+    };
+    EXPECT_EQ(run(39), std::make_pair(std::string("123"), std::string()));
+    EXPECT_EQ(run(38).second, "Line -1: Program too large: main.zv takes the program text past "
+                              "38 bytes\nLine -1: Errors not allowed, for now.");
+    EXPECT_EQ(run(30).second, "Line -1: Program too large: lib takes the program text past "
+                              "30 bytes\nLine -1: Errors not allowed, for now.");
+    EXPECT_EQ(run(0).first, "123"); // no bound set: the engine's own
+}
+
 TEST_F(IncludeTest, DirectoryCannotBeIncluded) {
     std::filesystem::create_directory(dir_ / "sub");
     auto result = runProgram("%include \"sub\"");

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <functional>
 #include <poll.h>
 #include <string>
 #include <sys/resource.h>
@@ -34,10 +35,13 @@ struct ProcessOutcome {
 // Runs `program` with `args`, `input` on standard input and extra environment
 // entries "NAME=value" (NO_COLOR is cleared first). With `merged`, standard error
 // goes into the same pipe as standard output, so `out` holds both in order.
+// `prepareChild` runs in the child just before the program starts (to redirect a
+// stream or set a resource limit, say).
 inline ProcessOutcome runProcess(const char *program, const std::vector<std::string> &args,
                                  const std::string &input,
                                  const std::vector<std::string> &env = {},
-                                 bool merged = false) {
+                                 bool merged = false,
+                                 const std::function<void()> &prepareChild = {}) {
     int in[2], out[2], err[2];
     if (pipe(in) || pipe(out) || pipe(err))
         return {};
@@ -51,6 +55,8 @@ inline ProcessOutcome runProcess(const char *program, const std::vector<std::str
         unsetenv("NO_COLOR");
         for (const std::string &e : env)
             putenv(const_cast<char *>(e.c_str()));
+        if (prepareChild)
+            prepareChild();
         execProgram(program, args);
     }
     close(in[0]);

@@ -1,0 +1,51 @@
+// Program files read through the C library, whose error indicator keeps a failed read
+// apart from the end of the file.
+#include "programfile.h"
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+
+namespace Vesk {
+
+ProgramFile::ProgramFile(const std::string &name) : std::istream(nullptr) {
+    std::error_code ec;
+    if (!std::filesystem::is_directory(name, ec))
+        buffer_.file = std::fopen(name.c_str(), "r");
+    if (buffer_.file)
+        rdbuf(&buffer_);
+    else
+        setstate(std::ios_base::failbit);
+}
+
+ProgramFile::~ProgramFile() {
+    if (buffer_.file)
+        std::fclose(buffer_.file);
+}
+
+ProgramFile::Buffer::int_type ProgramFile::Buffer::underflow() {
+    if (gptr() < egptr())
+        return traits_type::to_int_type(*gptr());
+    errno = 0;
+    std::size_t got = std::fread(data, 1, sizeof data, file);
+    if (got == 0) {
+        if (std::ferror(file)) {
+            error = std::strerror(errno ? errno : EIO);
+            // An input operation that meets an exception marks its stream bad: that is
+            // how the reader learns that this end is not the end of the file.
+            throw std::ios_base::failure(error);
+        }
+        return traits_type::eof();
+    }
+    setg(data, data, data + got);
+    return traits_type::to_int_type(*gptr());
+}
+
+std::string readErrorOf(const std::istream &stream) {
+    if (const auto *file = dynamic_cast<const ProgramFile *>(&stream);
+        file && !file->readError().empty())
+        return file->readError();
+    return std::strerror(EIO);
+}
+
+} // namespace Vesk
