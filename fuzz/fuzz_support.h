@@ -16,7 +16,7 @@ struct Outcome {
 // One bounded run; `input` lines come from an empty keyboard.
 inline Outcome runBounded(const std::string &program, Vesk::Revision revision, bool plain) {
     Vesk::ZorvicCompiler engine(revision);
-    engine.setLimits({2000, 2000});
+    engine.setLimits({2000, 2000, 1 << 20});
     engine.setPlainEvaluation(plain);
     std::istringstream keyboard, source(program);
     std::ostringstream screen;
