@@ -7,7 +7,8 @@ namespace ZorvicIde {
 
 inline constexpr int kEditorFontPixels = 13;
 
-// "Courier New", 13 pixels high; a fixed-width font of that height without it.
+// 13 pixels high: "Courier New" when present, else the first that draws fixed-pitch
+// of the system's fixed font, DejaVu Sans Mono, Liberation Mono and Noto Mono.
 QFont editorTextFont();
 
 // "MS Sans Serif", 11 pixels high; the desktop's normal font without it.
