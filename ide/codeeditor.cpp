@@ -34,6 +34,16 @@ bool isValidUtf8(const QByteArray &bytes)
     return !decoder.hasError();
 }
 
+// The style of a file's first line break; LF for a file without one.
+QsciScintilla::EolMode lineBreakStyleOf(const QByteArray &bytes)
+{
+    const qsizetype cr = bytes.indexOf('\r');
+    const qsizetype lf = bytes.indexOf('\n');
+    if (cr < 0 || (lf >= 0 && lf < cr))
+        return QsciScintilla::EolUnix;
+    return lf == cr + 1 ? QsciScintilla::EolWindows : QsciScintilla::EolMac;
+}
+
 } // namespace
 
 CodeEditControl::CodeEditControl(QWidget *parent) : QsciScintilla(parent)
@@ -119,16 +129,25 @@ bool CodeEditControl::loadFromFile(const QString &path, QString *error)
         return false;
     }
     setUtf8(isValidUtf8(bytes));
+    setEolMode(lineBreakStyleOf(bytes));
     replaceText(decode(bytes));
     return true;
 }
 
 QByteArray CodeEditControl::fileBytes() const
 {
-    QByteArray bytes = isUtf8() ? text().toUtf8() : text().toLatin1();
-    if (!bytes.isEmpty() && !bytes.endsWith('\n') && !bytes.endsWith('\r'))
-        bytes.append('\n');
-    return bytes;
+    // Lines typed get the control's style, lines loaded keep theirs: unify them.
+    QString all = text();
+    all.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    all.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    if (!all.isEmpty() && !all.endsWith(QLatin1Char('\n')))
+        all.append(QLatin1Char('\n'));
+    if (eolMode() == EolWindows) {
+        all.replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
+    } else if (eolMode() == EolMac) {
+        all.replace(QLatin1Char('\n'), QLatin1Char('\r'));
+    }
+    return isUtf8() ? all.toUtf8() : all.toLatin1();
 }
 
 bool CodeEditControl::saveToFile(const QString &path, QString *error) const

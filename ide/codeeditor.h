@@ -25,12 +25,13 @@ public:
 
     // Replaces the text with a file's; the old text stays when reading fails.
     // A file that is not valid UTF-8 is read as Latin-1, so its bytes survive
-    // an unchanged save.
+    // an unchanged save. The file's first line break (CR LF, LF or CR) becomes
+    // the line break style of the text (eolMode), LF when it has none.
     bool loadFromFile(const QString &path, QString *error);
 
     // Writes the text as a whole (a temporary file renamed over the target):
     // a failed save leaves the old file as it was. Each line ends with a line
-    // break; line breaks inside the text are kept as they are.
+    // break, every one in the text's line break style.
     bool saveToFile(const QString &path, QString *error) const;
 
     // The bytes a save writes.

@@ -178,7 +178,9 @@ void TEditorForm::New1Click()
 {
     if (!askToSave())
         return;
-    CodeEditor->setUtf8(true); // a Latin-1 file opened before leaves no trace
+    // A Latin-1 or CR LF file opened before leaves no trace.
+    CodeEditor->setUtf8(true);
+    CodeEditor->setEolMode(QsciScintilla::EolUnix);
     CodeEditor->replaceText(QString());
     fileName_.clear();
     modified_ = false;

@@ -62,6 +62,8 @@ private slots:
     void copyWithoutSelectionTakesTheLine();
     void fileRoundTripKeepsBytes_data();
     void fileRoundTripKeepsBytes();
+    void savedLineBreaksFollowTheFile_data();
+    void savedLineBreaksFollowTheFile();
 };
 
 void CodeEditorTest::colourLine_data()
@@ -299,6 +301,49 @@ void CodeEditorTest::fileRoundTripKeepsBytes()
     QFile saved(out);
     QVERIFY(saved.open(QIODevice::ReadOnly));
     QCOMPARE(saved.readAll(), bytes);
+}
+
+void CodeEditorTest::savedLineBreaksFollowTheFile_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QByteArray>("saved");
+    QTest::newRow("crlf") << QByteArray("print 1\r\nprint 2\r\n")
+                          << QByteArray("print 1\r\nprint 9\r\nprint 2\r\n");
+    QTest::newRow("lf") << QByteArray("print 1\nprint 2\n")
+                        << QByteArray("print 1\nprint 9\nprint 2\n");
+    QTest::newRow("cr") << QByteArray("print 1\rprint 2")
+                        << QByteArray("print 1\rprint 9\rprint 2\r");
+    // The first break decides, also for a last line that had none.
+    QTest::newRow("mixed, crlf first")
+        << QByteArray("print 1\r\nprint 2\nprint 3")
+        << QByteArray("print 1\r\nprint 9\r\nprint 2\r\nprint 3\r\n");
+    QTest::newRow("mixed, lf first") << QByteArray("print 1\nprint 2\r\n")
+                                     << QByteArray("print 1\nprint 9\nprint 2\n");
+    QTest::newRow("latin-1 crlf") << QByteArray("print \"\xe9\"\r\n")
+                                  << QByteArray("print \"\xe9\"\r\nprint 9\r\n");
+}
+
+// A line typed into a loaded file is saved with the file's line breaks.
+void CodeEditorTest::savedLineBreaksFollowTheFile()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QByteArray, saved);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("in.zv"));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+    file.close();
+
+    CodeEditControl editor;
+    QString error;
+    QVERIFY(editor.loadFromFile(path, &error));
+    editor.setCursorPosition(0, editor.text(0).trimmed().size());
+    QTest::keyClick(&editor, Qt::Key_Return);
+    QTest::keyClicks(&editor, QStringLiteral("print 9"));
+    QVERIFY(editor.saveToFile(path, &error));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), saved);
 }
 
 QTEST_MAIN(CodeEditorTest)

@@ -35,7 +35,7 @@ private slots:
     void questionBeforeChangesAreLost();
     void cancelledOpenAsksNothing();
     void openAndNewLeaveCleanText();
-    void newTextIsUtf8AfterLatin1File();
+    void newTextIsUtf8AndLfAfterLatin1CrLfFile();
     void failedOpenKeepsEverything();
     void fileGivenAtStartIsOpened();
     void saveWithoutFileCancelled();
@@ -285,20 +285,23 @@ void EditorFormTest::openAndNewLeaveCleanText()
     QVERIFY(!form_->isVisible());
 }
 
-void EditorFormTest::newTextIsUtf8AfterLatin1File()
+void EditorFormTest::newTextIsUtf8AndLfAfterLatin1CrLfFile()
 {
     const QString latin1 = path(QStringLiteral("latin1.zv"));
-    writeFile(latin1, "print \"\xe9\"\n");
+    writeFile(latin1, "print \"\xe9\"\r\n");
     dialogs_->expectOpenDialog(latin1);
     form_->Open1->trigger();
-    QCOMPARE(form_->CodeEditor->text(), QStringLiteral("print \"\u00e9\"\n"));
+    QCOMPARE(form_->CodeEditor->text(), QStringLiteral("print \"\u00e9\"\r\n"));
 
     form_->New1->trigger();
     form_->CodeEditor->setText(QStringLiteral("print \"\u00e9\u20ac\""));
+    form_->CodeEditor->SendScintilla(QsciScintilla::SCI_DOCUMENTEND);
+    QTest::keyClick(form_->CodeEditor, Qt::Key_Return);
+    QTest::keyClicks(form_->CodeEditor, QStringLiteral("print 2"));
     const QString saved = path(QStringLiteral("new.zv"));
     dialogs_->expectSaveDialog(saved);
     form_->Save1->trigger();
-    QCOMPARE(readFile(saved), QByteArray("print \"\xc3\xa9\xe2\x82\xac\"\n"));
+    QCOMPARE(readFile(saved), QByteArray("print \"\xc3\xa9\xe2\x82\xac\"\nprint 2\n"));
 }
 
 void EditorFormTest::failedOpenKeepsEverything()
