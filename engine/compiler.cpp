@@ -2,6 +2,7 @@
 #include "compiler.h"
 
 #include <iostream>
+#include <limits>
 
 namespace Vesk {
 
@@ -52,6 +53,27 @@ void ZorvicCompiler::moveParserErrors() {
     reportError(parser->pendingErrors);
     parser->errorPending = false;
     parser->pendingErrors.clear();
+}
+
+std::vector<Complex> ZorvicCompiler::evaluateAt(const std::string &expression,
+                                                const std::vector<Complex> &points) {
+    const ZorvicLine tokens = parser->tokenize(expression);
+    PlanSlot plan;
+    const VariableStore::Slot z = parser->variables.slot("z");
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    std::vector<Complex> values;
+    values.reserve(points.size());
+    for (Complex point : points) {
+        parser->variables.set(z, point);
+        Complex value = tokens.empty() ? Complex(nan, nan) : parser->evaluatePlanned(tokens, plan);
+        if (parser->errorPending) {
+            parser->errorPending = false;
+            parser->pendingErrors.clear();
+            value = Complex(nan, nan);
+        }
+        values.push_back(value);
+    }
+    return values;
 }
 
 bool ZorvicCompiler::handleStatement(const ZorvicFile &, const ZorvicLine &) { return false; }

@@ -62,6 +62,13 @@ public:
     // once inside a long evaluation, with an error report.
     void requestStop() { parser->requestStop(); }
 
+    // Evaluates `expression`, an expression of z, at each of `points` in the state the
+    // run left (its functions, operators and variables), for a host that tabulates or
+    // plots a function: the expression is lexed and planned once. A point whose
+    // evaluation reports an error gives NaN; such errors are not kept. Leaves z set.
+    std::vector<Complex> evaluateAt(const std::string &expression,
+                                    const std::vector<Complex> &points);
+
     // Interactive use (interpreter.cpp): appends one line to the program and goes on
     // executing from where execution paused, normally the new line, until it passes
     // the last line entered so far or the run ends. Lines entered earlier stay part

@@ -1,0 +1,28 @@
+#!/usr/bin/env bash
+# Builds the browser playground into build/web/ (or the folder given): the engine
+# compiled to WebAssembly with emscripten in build-wasm/, then the page, its worker
+# and the editor bundled with esbuild. Installs the Debian packages it needs when
+# they are missing; the npm packages come from web/package-lock.json.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+out_dir=${1:-build/web}
+wasm_dir=${ZORVIC_WASM_BUILD_DIR:-build-wasm}
+
+packages=(emscripten cmake make python3)
+# A Node.js from elsewhere may come first on PATH; Debian's is installed only
+# when there is none at all.
+command -v node > /dev/null || packages+=(nodejs)
+command -v npm > /dev/null || packages+=(npm)
+scripts/install-packages.sh "${packages[@]}"
+
+# Debian's emcc finds its acorn through NODE_PATH when another Node.js comes first.
+export NODE_PATH=/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}
+
+if [ ! -f "$wasm_dir/CMakeCache.txt" ]; then
+    emcmake cmake -S web -B "$wasm_dir" -DCMAKE_BUILD_TYPE=Release > /dev/null
+fi
+cmake --build "$wasm_dir" -j"$(nproc)"
+
+mkdir -p "$out_dir"
+cp "$wasm_dir/zorvic_engine.js" "$wasm_dir/zorvic_engine.wasm" "$out_dir/"
+echo "Built the playground in $out_dir"
