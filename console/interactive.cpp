@@ -4,11 +4,16 @@
 
 #include "console_compiler.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
 #include <iostream>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <type_traits>
 #include <unistd.h>
 
@@ -62,6 +67,14 @@ public:
     RunningEngine &operator=(const RunningEngine &) = delete;
 };
 
+// An `input` that met Ctrl+D or Ctrl+C leaves standard input at its end, in the C++
+// stream and in C's stdio (whose end of file stays set); at a terminal the next line,
+// and the next `input`, are read afresh.
+void readyKeyboard() {
+    std::cin.clear();
+    std::clearerr(stdin);
+}
+
 // Lines from a stream; a prompt goes to `prompt` first when one is given (a terminal
 // without line editing).
 class StreamLines : public LineSource {
@@ -69,8 +82,10 @@ public:
     StreamLines(std::istream &in, std::ostream *prompt) : in_(in), prompt_(prompt) {}
 
     std::optional<std::string> nextLine() override {
-        if (prompt_)
+        if (prompt_) {
+            readyKeyboard();
             *prompt_ << kPrompt << std::flush;
+        }
         std::string line;
         if (!std::getline(in_, line))
             return std::nullopt;
@@ -82,8 +97,179 @@ private:
     std::ostream *prompt_;
 };
 
+// ---- The history file ------------------------------------------------------------
+
+const char kOldHistoryHeader[] = "_HiStOrY_V2_\n";
+
+// Opens `path` only when it is a regular file: a FIFO would hold up the start of a
+// session and a device such as /dev/zero never ends. The check after opening (with
+// O_NONBLOCK, so that a FIFO cannot block) covers a file swapped in meanwhile.
+int openRegular(const std::string &path, int flags) {
+    struct stat named {};
+    if (stat(path.c_str(), &named) == 0 && !S_ISREG(named.st_mode))
+        return -1;
+    int fd = open(path.c_str(), flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return -1;
+    struct stat opened {};
+    if (fstat(fd, &opened) != 0 || !S_ISREG(opened.st_mode)) {
+        close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+bool writeAll(int fd, const std::string &text) {
+    std::size_t done = 0;
+    while (done < text.size()) {
+        ssize_t n = write(fd, text.data() + done, text.size() - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        done += static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+char controlOf(char c) { return c == '?' ? '\x7f' : static_cast<char>(c & 0x1f); }
+
+// libedit's own format writes blanks, control characters and backslashes as vis(3)
+// escapes: \040, \^I, \M-x, \M^x, \\ and the C ones (\n, \s...).
+std::string unescapeEntry(const std::string &line) {
+    std::string text;
+    std::size_t k = 0;
+    auto more = [&](std::size_t count) { return k + count <= line.size(); };
+    while (k < line.size()) {
+        char c = line[k++];
+        if (c != '\\' || !more(1)) {
+            text += c;
+            continue;
+        }
+        char e = line[k];
+        if (e >= '0' && e <= '7') {
+            int value = 0;
+            for (int digits = 0; digits < 3 && more(1) && line[k] >= '0' && line[k] <= '7';
+                 ++digits)
+                value = value * 8 + (line[k++] - '0');
+            text += static_cast<char>(value);
+            continue;
+        }
+        ++k;
+        switch (e) {
+        case '\\': text += '\\'; break;
+        case 'n': text += '\n'; break;
+        case 't': text += '\t'; break;
+        case 'r': text += '\r'; break;
+        case 'b': text += '\b'; break;
+        case 'a': text += '\a'; break;
+        case 'v': text += '\v'; break;
+        case 'f': text += '\f'; break;
+        case 's': text += ' '; break;
+        case 'E': text += '\x1b'; break;
+        case '^':
+            if (more(1))
+                text += controlOf(line[k++]);
+            else
+                text += "\\^";
+            break;
+        case 'M':
+            if (more(2) && (line[k] == '-' || line[k] == '^')) {
+                char base = line[k] == '-' ? line[k + 1] : controlOf(line[k + 1]);
+                text += static_cast<char>(base | '\x80');
+                k += 2;
+            } else {
+                text += "\\M";
+            }
+            break;
+        default: // not an escape: kept as written
+            text += '\\';
+            text += e;
+        }
+    }
+    return text;
+}
+
+struct HistoryText {
+    std::vector<std::string> entries;
+    bool oldFormat = false;
+    bool tidy = true; // plain lines, all of them read: appending keeps the file right
+};
+
+// The entries of an open history file: the lines of its last kHistoryBytes (the first
+// of them dropped when cut), the last `limit` of them.
+HistoryText readEntries(int fd, std::size_t limit) {
+    HistoryText result;
+    struct stat st {};
+    if (fstat(fd, &st) != 0)
+        return result;
+    const std::size_t header = sizeof kOldHistoryHeader - 1;
+    char head[header];
+    result.oldFormat = pread(fd, head, header, 0) == static_cast<ssize_t>(header) &&
+                       std::memcmp(head, kOldHistoryHeader, header) == 0;
+    const auto size = static_cast<std::size_t>(std::max<off_t>(st.st_size, 0));
+    const std::size_t from = size > kHistoryBytes ? size - kHistoryBytes : 0;
+    std::string text;
+    char buffer[65536];
+    while (text.size() < kHistoryBytes) {
+        std::size_t want = std::min(sizeof buffer, kHistoryBytes - text.size());
+        ssize_t n = pread(fd, buffer, want, static_cast<off_t>(from + text.size()));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        text.append(buffer, static_cast<std::size_t>(n));
+    }
+    std::size_t at = 0;
+    if (from > 0) {
+        std::size_t cut = text.find('\n');
+        at = cut == std::string::npos ? text.size() : cut + 1;
+        result.tidy = false;
+    } else if (result.oldFormat) {
+        at = header;
+    }
+    if (result.oldFormat)
+        result.tidy = false;
+    while (at < text.size()) {
+        std::size_t end = std::min(text.find('\n', at), text.size());
+        std::string line = text.substr(at, end - at);
+        at = end + 1;
+        if (result.oldFormat)
+            line = unescapeEntry(line);
+        else if (!line.empty() && line.back() == '\r')
+            line.pop_back(); // a file written with CR LF line breaks
+        if (line.find_first_not_of(" \t\r") != std::string::npos &&
+            line.find('\n') == std::string::npos)
+            result.entries.push_back(std::move(line));
+    }
+    if (result.entries.size() > limit) {
+        result.entries.erase(result.entries.begin(),
+                             result.entries.end() - static_cast<std::ptrdiff_t>(limit));
+        result.tidy = false;
+    }
+    return result;
+}
+
+// Puts `entries` in place of the file at `target`, all at once: a new file beside it,
+// renamed over it, so that a session ending at the same time never reads half a file.
+bool replaceFile(const std::string &target, const std::vector<std::string> &entries,
+                 mode_t mode) {
+    std::string name = target + ".XXXXXX";
+    int fd = mkostemp(name.data(), O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    std::string text;
+    for (const std::string &entry : entries)
+        text += entry + '\n';
+    bool written = writeAll(fd, text) && fchmod(fd, mode) == 0;
+    written = close(fd) == 0 && written;
+    if (written && rename(name.c_str(), target.c_str()) == 0)
+        return true;
+    unlink(name.c_str());
+    return false;
+}
+
 #ifdef ZORVIC_HAVE_LIBEDIT
-constexpr int kHistoryLength = 1000;
 
 // libedit is opened only when a session at a terminal starts: a program run from a
 // file should not pay for loading it and the libraries it needs at every start.
@@ -92,8 +278,6 @@ struct LineEditor {
     void (*usingHistory)() = nullptr;
     int (*addHistory)(const char *) = nullptr;
     void (*stifleHistory)(int) = nullptr;
-    int (*readHistory)(const char *) = nullptr;
-    int (*writeHistory)(const char *) = nullptr;
     int *catchSignals = nullptr;
     int (**getcFunction)(FILE *) = nullptr;
 };
@@ -113,8 +297,6 @@ const LineEditor *lineEditor() {
                         find(editor.usingHistory, "using_history") &&
                         find(editor.addHistory, "add_history") &&
                         find(editor.stifleHistory, "stifle_history") &&
-                        find(editor.readHistory, "read_history") &&
-                        find(editor.writeHistory, "write_history") &&
                         find(editor.catchSignals, "rl_catch_signals") &&
                         find(editor.getcFunction, "rl_getc_function");
         return complete ? &editor : nullptr;
@@ -141,7 +323,9 @@ int readKey(FILE *) {
 }
 
 // Lines typed at a terminal, with libedit's editing keys and a history that is read
-// from ~/.zorvic_history at the start and written back at the end.
+// from ~/.zorvic_history at the start; the session's own lines are added to it at the
+// end. The file is read and written here, not by libedit, whose format only libedit
+// reads and whose saving writes the whole history over what other sessions added.
 class EditedLines : public LineSource {
 public:
     explicit EditedLines(const LineEditor &editor) : editor_(editor) {
@@ -150,22 +334,26 @@ public:
         *editor_.catchSignals = 0;
         *editor_.getcFunction = readKey;
         editor_.usingHistory();
-        editor_.stifleHistory(kHistoryLength);
+        editor_.stifleHistory(static_cast<int>(kHistoryEntries));
         if (const char *home = std::getenv("HOME"); home && *home) {
             historyFile_ = std::string(home) + "/.zorvic_history";
-            editor_.readHistory(historyFile_.c_str());
+            for (const std::string &entry : loadHistory(historyFile_)) {
+                editor_.addHistory(entry.c_str());
+                previous_ = entry;
+            }
         }
     }
 
     ~EditedLines() override {
         if (!historyFile_.empty())
-            editor_.writeHistory(historyFile_.c_str());
+            saveHistory(historyFile_, added_);
     }
 
     EditedLines(const EditedLines &) = delete;
     EditedLines &operator=(const EditedLines &) = delete;
 
     std::optional<std::string> nextLine() override {
+        readyKeyboard();
         char *text = nullptr;
         for (;;) {
             interrupted = 0;
@@ -182,6 +370,9 @@ public:
         if (line.find_first_not_of(" \t") != std::string::npos && line != previous_) {
             editor_.addHistory(line.c_str());
             previous_ = line;
+            if (added_.size() == kHistoryEntries)
+                added_.erase(added_.begin());
+            added_.push_back(line);
         }
         return line;
     }
@@ -190,13 +381,77 @@ private:
     const LineEditor &editor_;
     std::string historyFile_;
     std::string previous_;
+    std::vector<std::string> added_; // this session's entries, for the history file
 };
 #endif
 
 } // namespace
 
-bool runSession(Vesk::ZorvicCompiler &engine, LineSource &source, std::ostream &out,
-                std::ostream &err, bool colour) {
+std::vector<std::string> loadHistory(const std::string &path, std::size_t limit) {
+    int fd = openRegular(path, O_RDONLY);
+    if (fd < 0)
+        return {};
+    HistoryText history = readEntries(fd, limit);
+    close(fd);
+    return std::move(history.entries);
+}
+
+bool saveHistory(const std::string &path, const std::vector<std::string> &entries,
+                 std::size_t limit) {
+    if (entries.empty())
+        return true;
+    // A new file must replace the file a link points to, not the link.
+    std::string target = path;
+    if (char *real = realpath(path.c_str(), nullptr)) {
+        target = real;
+        std::free(real);
+    }
+    // Sessions that end together take turns. One that trimmed the file renamed a new
+    // file into place, so a session that waited for it opens the file again.
+    int fd = -1;
+    for (int attempt = 0; attempt < 10 && fd < 0; ++attempt) {
+        fd = openRegular(target, O_RDWR | O_APPEND | O_CREAT);
+        if (fd < 0)
+            return false;
+        struct stat opened {}, named {};
+        if (flock(fd, LOCK_EX) != 0 || fstat(fd, &opened) != 0 ||
+            stat(target.c_str(), &named) != 0 || opened.st_ino != named.st_ino ||
+            opened.st_dev != named.st_dev) {
+            close(fd);
+            fd = -1;
+        }
+    }
+    if (fd < 0)
+        return false;
+    struct stat st {};
+    fstat(fd, &st);
+    HistoryText present = readEntries(fd, limit);
+    bool saved = true;
+    // Plain lines are appended (the file ends with a line feed first); libedit's
+    // format is not, or its escapes would be read into the new lines.
+    if (!present.oldFormat) {
+        char last = '\n';
+        if (st.st_size > 0 && pread(fd, &last, 1, st.st_size - 1) != 1)
+            last = '\n';
+        std::string text = last == '\n' ? "" : "\n";
+        for (const std::string &entry : entries)
+            text += entry + '\n';
+        saved = writeAll(fd, text);
+    }
+    std::vector<std::string> &all = present.entries;
+    all.insert(all.end(), entries.begin(), entries.end());
+    if (!present.tidy || all.size() > limit) {
+        if (all.size() > limit)
+            all.erase(all.begin(), all.end() - static_cast<std::ptrdiff_t>(limit));
+        saved = replaceFile(target, all, st.st_mode & 07777) && saved;
+    }
+    close(fd);
+    return saved;
+}
+
+SessionResult runSession(Vesk::ZorvicCompiler &engine, LineSource &source, std::ostream &out,
+                         std::ostream &err, bool colour) {
+    SessionResult result;
     while (std::optional<std::string> line = source.nextLine()) {
         Vesk::ZorvicCompiler::StepResult step;
         {
@@ -211,15 +466,18 @@ bool runSession(Vesk::ZorvicCompiler &engine, LineSource &source, std::ostream &
             out << Vesk::Parser::valueText(step.value) << '\n';
         out.flush();
         if (!step.errors.empty()) {
+            result.errors = true;
             err << (colour ? kRed : "") << step.errors;
             if (step.errors.back() != '\n')
                 err << '\n';
             err << (colour ? kReset : "") << std::flush;
         }
-        if (step.ended)
-            return true;
+        if (step.ended) {
+            result.ended = true;
+            break;
+        }
     }
-    return false;
+    return result;
 }
 
 bool hasLineEditing() {
@@ -234,22 +492,22 @@ int runInteractive(Vesk::Revision revision, bool colour) {
     Vesk::ConsoleCompiler engine(revision);
     InterruptHandler interruptHandler;
     bool terminal = isatty(STDIN_FILENO) && isatty(STDOUT_FILENO);
-    bool ended = false;
+    SessionResult session;
     if (terminal)
         std::cout << kGreeting << std::flush;
 #ifdef ZORVIC_HAVE_LIBEDIT
     if (terminal && hasLineEditing()) {
         EditedLines lines(*lineEditor());
-        ended = runSession(engine, lines, std::cout, std::cerr, colour);
+        session = runSession(engine, lines, std::cout, std::cerr, colour);
     }
 #endif
     if (!terminal || !hasLineEditing()) {
         StreamLines lines(std::cin, terminal ? &std::cout : nullptr);
-        ended = runSession(engine, lines, std::cout, std::cerr, colour);
+        session = runSession(engine, lines, std::cout, std::cerr, colour);
     }
     // After Ctrl+D the shell's prompt should start on a line of its own.
-    if (terminal && !ended)
+    if (terminal && !session.ended)
         std::cout << '\n';
     std::cout.flush();
-    return 0;
+    return session.errors && !isatty(STDIN_FILENO) ? 1 : 0;
 }

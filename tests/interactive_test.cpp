@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
@@ -14,6 +15,7 @@
 #include <poll.h>
 #include <pty.h>
 #include <string>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -96,7 +98,7 @@ TEST(InteractivePiped, RunsEachLineAsItComes) {
                        "k = 4\n"
                        "5\n"
                        "5\n");
-    EXPECT_EQ(run.code, 0);
+    EXPECT_EQ(run.code, 1);
 }
 
 TEST(InteractivePiped, EndsAtTheEndOfInputAndGoesOnAfterErrors) {
@@ -106,7 +108,33 @@ TEST(InteractivePiped, EndsAtTheEndOfInputAndGoesOnAfterErrors) {
                        "Line 2: Error: No matching ')' found.\n"
                        "Error: No tokens to parse\n"
                        "Error: Variable foo is undefined.\n");
-    EXPECT_EQ(run.code, 0);
+    EXPECT_EQ(run.code, 1);
+}
+
+// Piped lines end as a program run from a file: status 1 when any line reported an
+// error, also when `exit` ends them, and 0 otherwise.
+TEST(InteractivePiped, ExitStatusSaysWhetherALineReportedAnError) {
+    struct Case {
+        std::string typed;
+        int code;
+    };
+    const std::vector<Case> cases = {
+        {"1+1\n", 0},
+        {"", 0},
+        {"q\n1+1\n", 1},
+        {"q\nexit\n", 1},
+        {"1\nexit\nq\n", 0}, // nothing runs after exit
+        {"k = 0\nrepeat\nk += 1\nuntil k == 3\nprint k \"\\n\"\n", 0},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(runPiped({"-i"}, c.typed, false).code, c.code) << c.typed;
+}
+
+// The entered lines are one program: a blank line is a line of it, as in a file.
+TEST(InteractivePiped, BlankLinesAreLinesOfTheProgram) {
+    Outcome run = runPiped({"-i"}, "if 0\n\nprint \"A\\n\"\nprint \"B\\n\"\n\n\nprint y\n", false);
+    EXPECT_EQ(run.out, "A\nB\n0\n");
+    EXPECT_EQ(run.err, "Line 7: Error: Variable y is undefined.\n");
 }
 
 // Errors are red exactly when colours are on; output is never coloured.
@@ -134,6 +162,117 @@ TEST(InteractivePiped, RefusesAFile) {
     Outcome run = runPiped({"-i", "prog.zv"}, "", false);
     EXPECT_EQ(run.code, 2);
     EXPECT_NE(run.err.find("--interactive"), std::string::npos) << run.err;
+}
+
+// The history file, read and written as a session does at its start and end.
+class HistoryFile : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir_ = fs::temp_directory_path() /
+               ("zorvic-history-" + std::to_string(getpid()) + "-" +
+                ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(dir_);
+        fs::create_directories(dir_);
+    }
+    void TearDown() override { fs::remove_all(dir_); }
+
+    std::string path(const char *name = "history") const { return (dir_ / name).string(); }
+
+    void write(const std::string &text, const char *name = "history") const {
+        std::ofstream(dir_ / name, std::ios::binary) << text;
+    }
+
+    std::string text(const char *name = "history") const {
+        std::ifstream file(dir_ / name, std::ios::binary);
+        return {std::istreambuf_iterator<char>(file), {}};
+    }
+
+    std::vector<std::string> names() const {
+        std::vector<std::string> found;
+        for (const fs::directory_entry &entry : fs::directory_iterator(dir_))
+            found.push_back(entry.path().filename().string());
+        std::sort(found.begin(), found.end());
+        return found;
+    }
+
+    fs::path dir_;
+};
+
+TEST_F(HistoryFile, ReadsPlainLinesAndLibeditsOwnFormat) {
+    struct Case {
+        std::string file;
+        std::vector<std::string> entries;
+    };
+    const std::vector<Case> cases = {
+        {"a = 1\nb = 2", {"a = 1", "b = 2"}},
+        {"x\r\n\n  \ny \\040\n", {"x", "y \\040"}},
+        // as libedit writes it
+        {"_HiStOrY_V2_\nprint\\040\"a\\134n\"\nk\\040+=\\0401\ns\\011x\n\xc3\xa9\\040x\n",
+         {"print \"a\\n\"", "k += 1", "s\tx", "\xc3\xa9 x"}},
+        // the other escapes of vis(3); a blank entry is left out
+        {"_HiStOrY_V2_\n\\\\\\^I\\M-i\\s\\q\n\\040\n", {"\\\t\xe9 \\q"}},
+        {"", {}},
+    };
+    for (const Case &c : cases) {
+        write(c.file);
+        EXPECT_EQ(loadHistory(path()), c.entries) << c.file;
+    }
+    EXPECT_TRUE(loadHistory(path("absent")).empty());
+}
+
+// Only the last entries are read, and only from the end of a long file: a line longer
+// than that is not read at all.
+TEST_F(HistoryFile, ReadsWithinItsBounds) {
+    write("1\n2\n3\n4\n5\n");
+    EXPECT_EQ(loadHistory(path(), 3), (std::vector<std::string>{"3", "4", "5"}));
+    write(std::string(kHistoryBytes + 100, 'x') + "\nlast\n");
+    EXPECT_EQ(loadHistory(path()), std::vector<std::string>{"last"});
+}
+
+// What is there stays and the new entries follow, after a line feed that another tool
+// left out; the file ends with a line feed.
+TEST_F(HistoryFile, AppendsToWhatIsThere) {
+    write("old 1\nold 2");
+    ASSERT_TRUE(saveHistory(path(), {"new 1", "new 2"}));
+    EXPECT_EQ(text(), "old 1\nold 2\nnew 1\nnew 2\n");
+    ASSERT_TRUE(saveHistory(path("absent"), {"first"}));
+    EXPECT_EQ(text("absent"), "first\n");
+    EXPECT_EQ(fs::status(path("absent")).permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::owner_write);
+}
+
+// Beyond its bound the file keeps its newest entries, in a file put in its place, so
+// that nothing else is left in the directory; libedit's format becomes plain lines.
+TEST_F(HistoryFile, TrimsToItsBoundOldestFirst) {
+    write("1\n2\n3\n4\n");
+    ASSERT_TRUE(saveHistory(path(), {"5", "6"}, 4));
+    EXPECT_EQ(text(), "3\n4\n5\n6\n");
+    EXPECT_EQ(names(), std::vector<std::string>{"history"});
+    write("_HiStOrY_V2_\nx\\040=\\0401\n");
+    ASSERT_TRUE(saveHistory(path(), {"y = \"\\n\""}));
+    EXPECT_EQ(text(), "x = 1\ny = \"\\n\"\n");
+}
+
+// A link to a regular file is followed, and stays a link when the file is trimmed.
+TEST_F(HistoryFile, FollowsALinkToARegularFile) {
+    write("1\n2\n", "target");
+    fs::create_symlink(dir_ / "target", dir_ / "history");
+    EXPECT_EQ(loadHistory(path()), (std::vector<std::string>{"1", "2"}));
+    ASSERT_TRUE(saveHistory(path(), {"3"}, 2));
+    EXPECT_TRUE(fs::is_symlink(dir_ / "history"));
+    EXPECT_EQ(text("target"), "2\n3\n");
+}
+
+// A device such as /dev/zero never ends: it is neither read nor written, nor is a
+// directory. (A FIFO, which would block, is tried on a terminal session below, where
+// a block shows as a prompt that never comes.)
+TEST_F(HistoryFile, RefusesWhatIsNotARegularFile) {
+    fs::create_symlink("/dev/zero", dir_ / "zero");
+    fs::create_directory(dir_ / "directory");
+    for (const char *name : {"zero", "directory"}) {
+        EXPECT_TRUE(loadHistory(path(name)).empty()) << name;
+        EXPECT_FALSE(saveHistory(path(name), {"1 + 1"})) << name;
+    }
 }
 
 // A session on a pseudo-terminal, as a user has it: a prompt, red errors, editing
@@ -227,6 +366,39 @@ protected:
         ASSERT_EQ(write(master_, keys.data(), keys.size()), static_cast<ssize_t>(keys.size()));
     }
 
+    // Waits until the console reads a line for `input`: the line editor has given the
+    // terminal back to its line mode and the process sleeps in the read.
+    bool waitUntilReadingInput() {
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (std::chrono::steady_clock::now() < deadline) {
+            termios mode{};
+            if (tcgetattr(master_, &mode) == 0 && (mode.c_lflag & ICANON) &&
+                processState() == 'S')
+                return true;
+            usleep(1000);
+        }
+        return false;
+    }
+
+    char processState() const {
+        std::ifstream stat("/proc/" + std::to_string(pid_) + "/stat");
+        std::string text;
+        std::getline(stat, text);
+        std::size_t name = text.rfind(')'); // the state follows the command name
+        return name == std::string::npos || name + 2 >= text.size() ? '?' : text[name + 2];
+    }
+
+    fs::path historyFile() const { return home_ / ".zorvic_history"; }
+
+    std::string historyText() const {
+        std::ifstream file(historyFile(), std::ios::binary);
+        return {std::istreambuf_iterator<char>(file), {}};
+    }
+
+    void writeHistoryText(const std::string &text) const {
+        std::ofstream(historyFile(), std::ios::binary) << text;
+    }
+
     // Ctrl+D at the prompt: the console ends with status 0.
     void endSession() {
         ASSERT_TRUE(readUntil("zorvic> ")) << screen_;
@@ -276,22 +448,75 @@ TEST_F(InteractiveTerminal, EditsLinesAndKeepsTheirHistory) {
     typeAtPrompt("\x10\x05 + 1\r");
     EXPECT_TRUE(readUntil("\r\n6\r\n")) << screen_;
     endSession();
+    EXPECT_EQ(historyText(), "print 3 + 4\nn = 5\nn = 5 + 1\n");
 
-    // libedit writes a blank in the history file as \040.
-    std::ifstream history(home_ / ".zorvic_history");
-    std::string saved((std::istreambuf_iterator<char>(history)), {});
-    for (std::size_t at; (at = saved.find("\\040")) != std::string::npos;)
-        saved.replace(at, 4, " ");
-    EXPECT_NE(saved.find("print 3 + 4"), std::string::npos) << saved;
-    EXPECT_NE(saved.find("n = 5 + 1"), std::string::npos) << saved;
-
-    // A new session finds the lines of the last one: Ctrl+P brings back n = 5 + 1.
+    // A new session finds the lines of the last one: Ctrl+P brings back n = 5 + 1,
+    // which, as a repeat of the last entry, is not added again.
     screen_.clear();
     seen_ = 0;
     start();
     ASSERT_TRUE(readUntil("zorvic> ")) << screen_;
     typeAtPrompt("\x10\r");
     EXPECT_TRUE(readUntil("\r\n6\r\n")) << screen_;
+    endSession();
+    EXPECT_EQ(historyText(), "print 3 + 4\nn = 5\nn = 5 + 1\n");
+}
+
+// A history of plain lines, as another tool writes it (without a last line feed), is
+// read; at the end the session adds its lines to the file, after what another session
+// wrote meanwhile.
+TEST_F(InteractiveTerminal, AddsItsLinesToAPlainHistory) {
+    if (!hasLineEditing())
+        GTEST_SKIP() << "built without libedit";
+    writeHistoryText("a = 1\nb = 2");
+    start();
+    ASSERT_TRUE(readUntil("zorvic> ")) << screen_;
+    typeAtPrompt("\x10\r");
+    EXPECT_TRUE(readUntil("b = 2\r\n2\r\n")) << screen_;
+    ASSERT_TRUE(saveHistory(historyFile().string(), {"other = 3"}));
+    ASSERT_TRUE(readUntil("zorvic> ")) << screen_;
+    typeAtPrompt("c = 4\r");
+    EXPECT_TRUE(readUntil("\r\n4\r\n")) << screen_;
+    endSession();
+    EXPECT_EQ(historyText(), "a = 1\nb = 2\nother = 3\nc = 4\n");
+}
+
+// A FIFO where the history file should be is neither read nor written: the session
+// starts and ends at once.
+TEST_F(InteractiveTerminal, LeavesAFifoInPlaceOfTheHistoryAlone) {
+    ASSERT_EQ(mkfifo(historyFile().c_str(), 0600), 0);
+    start();
+    ASSERT_TRUE(readUntil("zorvic> ")) << screen_;
+    typeAtPrompt("1 + 1\r");
+    EXPECT_TRUE(readUntil("\r\n2\r\n")) << screen_;
+    endSession();
+    EXPECT_TRUE(fs::is_fifo(historyFile()));
+}
+
+// Ctrl+D or Ctrl+C while `input` waits ends that input only: the next `input` waits
+// for a line again.
+TEST_F(InteractiveTerminal, InputWaitsAgainAfterCtrlDOrCtrlC) {
+    if (!hasLineEditing())
+        GTEST_SKIP() << "built without libedit"; // Ctrl+C at a plain prompt ends the input
+    start();
+    const struct {
+        const char *key, *shown;
+    } interrupts[] = {{"\x04", "Binary operator cannot be used"},
+                      {"\x03", "Error: The run was stopped"}};
+    int typed = 0;
+    for (const auto &interrupt : interrupts) {
+        ASSERT_TRUE(readUntil("zorvic> ")) << screen_;
+        typeAtPrompt("x = input\r");
+        ASSERT_TRUE(waitUntilReadingInput()) << screen_;
+        type(interrupt.key);
+        EXPECT_TRUE(readUntil(interrupt.shown)) << screen_;
+        ASSERT_TRUE(readUntil("zorvic> ")) << screen_;
+        typeAtPrompt("y = input\r");
+        ASSERT_TRUE(waitUntilReadingInput()) << screen_;
+        std::string value = std::to_string(++typed * 7);
+        type(value + "\r");
+        EXPECT_TRUE(readUntil(value + "\r\n" + value + "\r\n")) << screen_;
+    }
     endSession();
 }
 
