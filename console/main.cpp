@@ -36,7 +36,9 @@ const char *const kHelp =
     "  --version          show the version and exit\n"
     "\n"
     "Exit status: 0 when the program ran without errors, 1 when the file cannot be\n"
-    "opened or the program reported errors, 2 for a bad command line.\n";
+    "opened or the program reported errors, 2 for a bad command line. With -i, 0\n"
+    "when the lines are typed at a terminal; lines from a pipe or a file give 1 when\n"
+    "any of them reported an error.\n";
 
 // Console colours, numbered as the classic console attributes.
 enum Attribute { kNormal = 7, kBrightWhite = 15, kBrightRed = 12, kYellow = 14 };
