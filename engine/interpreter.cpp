@@ -580,6 +580,12 @@ Complex ZorvicCompiler::runLines(Run &run) {
             run.line(run.tokensAt(run.position));
         else
             run.planned();
+        // A stop that cut the line short is reported with that line, also when it
+        // is the last: the run must not pass for a success with the unwound value.
+        if (parser->stopRequested() && !errorFlag) [[unlikely]] {
+            reportError("Error: The run was stopped\n");
+            return {0, 0};
+        }
         if (run.finished)
             return run.result;
         ++run.position;

@@ -5,6 +5,7 @@
 #include <QMainWindow>
 #include <QString>
 
+#include <exception>
 #include <iosfwd>
 
 class QAction;
@@ -23,6 +24,10 @@ namespace ZorvicIde {
 class CodeEditControl;
 class ProcessStarter;
 class UserDialogs;
+
+// F5's message when the run itself threw (the engine ran out of memory, say),
+// in words.
+QString runFailureText(std::exception_ptr failure);
 } // namespace ZorvicIde
 
 class TEditorForm : public QMainWindow {

@@ -28,7 +28,8 @@
 #include <exception>
 #include <fstream>
 #include <functional>
-#include <iostream>
+#include <new>
+#include <sstream>
 
 namespace {
 
@@ -123,16 +124,23 @@ void TEditorForm::runInProcess(Vesk::ZorvicCompiler &compiler, std::istream &pro
     Compileandrun1->setEnabled(true);
     Compileandruninconsole1->setEnabled(true);
 
-    if (failure) {
-        QString reason = QStringLiteral("unknown failure");
-        try {
-            std::rethrow_exception(failure);
-        } catch (const std::exception &e) {
-            reason = QString::fromLocal8Bit(e.what());
-        } catch (...) {
-        }
-        dialogs_.showError(this, QStringLiteral("The run failed: %1").arg(reason));
+    if (failure)
+        dialogs_.showError(this, ZorvicIde::runFailureText(failure));
+}
+
+QString ZorvicIde::runFailureText(std::exception_ptr failure)
+{
+    QString reason = QStringLiteral("unknown failure");
+    try {
+        std::rethrow_exception(failure);
+    } catch (const std::bad_alloc &) {
+        // what() says only "std::bad_alloc".
+        reason = QStringLiteral("out of memory");
+    } catch (const std::exception &e) {
+        reason = QString::fromLocal8Bit(e.what());
+    } catch (...) {
     }
+    return QStringLiteral("The run failed: %1").arg(reason);
 }
 
 void TEditorForm::Compileandrun1Click()
@@ -149,8 +157,12 @@ void TEditorForm::Compileandrun1Click()
                                      .arg(path, QString::fromLocal8Bit(std::strerror(errno))));
         return;
     }
-    // `input` reads the IDE's own standard input, which nobody feeds.
-    compiler.setConsole(&std::cin, &std::cout);
+    // Input is disabled here: `input` reads an empty line at once, and what it
+    // flushes before reading is dropped. The IDE's own standard input (a terminal
+    // it was started from) would hold the run in the read, out of Stop's reach.
+    std::istringstream noInput;
+    std::ostringstream dropped;
+    compiler.setConsole(&noInput, &dropped);
     runInProcess(compiler, program);
 
     if (closeAfterRun_) {

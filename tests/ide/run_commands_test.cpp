@@ -1,5 +1,6 @@
 // The run commands. F5: the hand-off file, the earlier engine revision's output
-// and errors in the output window, Stop of an endless run. F6: the console
+// and errors in the output window, input disabled while the IDE's standard input
+// is open, Stop of an endless run and of a long last line. F6: the console
 // runner and the terminal found, and the program and argument list started.
 #include "codeeditor.h"
 #include "editor.h"
@@ -13,8 +14,10 @@
 #include <QPushButton>
 #include <QtTest>
 
-#include <cstdio>
 #include <memory>
+#include <new>
+#include <stdexcept>
+#include <unistd.h>
 
 using ZorvicIde::SaveAnswer;
 
@@ -58,7 +61,9 @@ private slots:
     void f5ShowsOutputAndErrors();
     void f5NextRunEmptiesErrors();
     void f5WithoutHandOffFile();
-    void f5StopEndsEndlessRun();
+    void f5StopEndsTheRun_data();
+    void f5StopEndsTheRun();
+    void f5FailureInWords();
     void closingDuringRunStopsIt();
     void f6StartsRunnerInTerminal_data();
     void f6StartsRunnerInTerminal();
@@ -73,6 +78,7 @@ private:
     Shown runF5(const QString &program);
     void installTerminals(const QStringList &names);
 
+    int stdinWriter_ = -1;
     QString originalDirectory_;
     QByteArray originalPath_;
     QByteArray originalTerminal_;
@@ -89,8 +95,13 @@ private:
 void RunCommandsTest::initTestCase()
 {
     QApplication::setQuitOnLastWindowClosed(false);
-    // As for a windowed program, `input` finds nothing on standard input.
-    QVERIFY(std::freopen("/dev/null", "r", stdin));
+    // Standard input stays open and silent, as a terminal ZorvicGUI was started
+    // from: a read of it would wait.
+    int fds[2];
+    QVERIFY(::pipe(fds) == 0);
+    QVERIFY(::dup2(fds[0], STDIN_FILENO) == STDIN_FILENO);
+    ::close(fds[0]);
+    stdinWriter_ = fds[1];
     originalDirectory_ = QDir::currentPath();
     originalPath_ = qgetenv("PATH");
     originalTerminal_ = qgetenv("TERMINAL");
@@ -151,6 +162,14 @@ Shown RunCommandsTest::runF5(const QString &program)
     Shown shown;
     form_->CodeEditor->setText(program);
     expectOutputWindow(&shown);
+    // A run waiting on standard input is let go with a line the results then show.
+    QTimer release;
+    release.setSingleShot(true);
+    connect(&release, &QTimer::timeout, [this] {
+        if (form_->isRunning())
+            QCOMPARE(::write(stdinWriter_, "7\n", 2), 2);
+    });
+    release.start(3000);
     form_->Compileandrun1->trigger();
     return shown;
 }
@@ -177,6 +196,10 @@ void RunCommandsTest::f5ShowsOutputAndErrors_data()
     QTest::newRow("no console statement") << "vesk" << ""
                                           << "Line 1: Error: Variable vesk is undefined.\n";
     QTest::newRow("input reads nothing") << "print 1\ninput\nprint 2" << "2" << "";
+    QTest::newRow("input reads an empty line")
+        << "x = input\nprint x" << ""
+        << "Line 1: Error: Binary operator cannot be used\nError: Variable x is undefined.\n"
+           "Line 1: Errors not allowed, for now.";
     QTest::newRow("prints nothing") << "" << "" << "";
 }
 
@@ -218,8 +241,27 @@ void RunCommandsTest::f5WithoutHandOffFile()
              qPrintable(dialogs_->errorsShown.first()));
 }
 
-void RunCommandsTest::f5StopEndsEndlessRun()
+void RunCommandsTest::f5StopEndsTheRun_data()
 {
+    QTest::addColumn<QString>("program");
+    QTest::addColumn<QString>("output");
+    QTest::addColumn<QString>("stoppedLine"); // empty: any line
+
+    QTest::newRow("endless loop") << "print 1\nlabel \"a\"\ngoto \"a\"" << "1" << "";
+    // f40 makes 2^40 calls: the stop comes in the last line, and must be reported
+    // rather than the run pass for a success.
+    QString calls = QStringLiteral("print 1\nfunction \"f1\" x+1\n");
+    for (int k = 2; k <= 40; ++k)
+        calls += QStringLiteral("function \"f%1\" f%2(x) + f%2(x+1)\n").arg(k).arg(k - 1);
+    QTest::newRow("long last line") << calls + "print f40(1)" << "10" << "42";
+}
+
+void RunCommandsTest::f5StopEndsTheRun()
+{
+    QFETCH(QString, program);
+    QFETCH(QString, output);
+    QFETCH(QString, stoppedLine);
+
     QElapsedTimer clock;
     qint64 shownAfter = -1;
     watchdog_->expect(QStringLiteral("RunProgressDialog"), [&](QWidget *dialog) {
@@ -232,17 +274,28 @@ void RunCommandsTest::f5StopEndsEndlessRun()
     });
     Shown shown;
     expectOutputWindow(&shown);
-    form_->CodeEditor->setText(QStringLiteral("print 1\nlabel \"a\"\ngoto \"a\""));
+    form_->CodeEditor->setText(program);
     clock.start();
     form_->Compileandrun1->trigger();
 
     QVERIFY(shownAfter >= 450);
     QVERIFY(!form_->isRunning());
     QVERIFY(shown.shown);
-    QCOMPARE(shown.output, QStringLiteral("1"));
-    QVERIFY2(shown.errors.startsWith(QStringLiteral("Line ")) &&
-                 shown.errors.contains(QStringLiteral("stopped")),
-             qPrintable(shown.errors));
+    QCOMPARE(shown.output, output);
+    const QRegularExpression report(
+        QStringLiteral("^Line %1: Error: The run was stopped\n$")
+            .arg(stoppedLine.isEmpty() ? QStringLiteral("\\d+") : stoppedLine));
+    QVERIFY2(report.match(shown.errors).hasMatch(), qPrintable(shown.errors));
+}
+
+void RunCommandsTest::f5FailureInWords()
+{
+    QCOMPARE(ZorvicIde::runFailureText(std::make_exception_ptr(std::bad_alloc())),
+             QStringLiteral("The run failed: out of memory"));
+    QCOMPARE(ZorvicIde::runFailureText(std::make_exception_ptr(std::runtime_error("no disk"))),
+             QStringLiteral("The run failed: no disk"));
+    QCOMPARE(ZorvicIde::runFailureText(std::make_exception_ptr(42)),
+             QStringLiteral("The run failed: unknown failure"));
 }
 
 void RunCommandsTest::closingDuringRunStopsIt()
