@@ -45,7 +45,57 @@ endif()
 
 install(FILES ${PROJECT_SOURCE_DIR}/data/zorvic.tmLanguage.json
     DESTINATION ${CMAKE_INSTALL_DATADIR}/zorvic)
-install(FILES ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/docs/language.md
+# The installed README names only what is installed (the project's README also
+# describes the source tree: scripts, tests, a screenshot).
+if(TARGET ZorvicGUI)
+    set(ZORVIC_README_EDITOR "- `ZorvicGUI` is the editor: a coloured code editor with file commands and two run
+  commands. Its manual page is `ZorvicGUI(1)`.
+")
+else()
+    set(ZORVIC_README_EDITOR "")
+endif()
+configure_file(${PROJECT_SOURCE_DIR}/docs/package-readme.md.in
+    ${PROJECT_BINARY_DIR}/doc/README.md @ONLY)
+
+# The licence in Debian's machine-readable copyright format, made from LICENSE so that
+# its text is written once: the licence text indented, blank lines as " .". The title
+# ("MIT License", named Expat below) and the copyright line are fields of their own.
+file(STRINGS ${PROJECT_SOURCE_DIR}/LICENSE zorvicLicence)
+list(POP_FRONT zorvicLicence zorvicLicenceTitle)
+list(FILTER zorvicLicence EXCLUDE REGEX "^Copyright ")
+set(zorvicCopyright "Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/
+Upstream-Name: Zorvic
+
+Files: *
+Copyright: 2026 The Zorvic developers
+License: Expat
+")
+set(zorvicLicenceStarted OFF)
+foreach(line IN LISTS zorvicLicence)
+    if(NOT zorvicLicenceStarted AND line STREQUAL "")
+        continue() # the blank lines after the title
+    endif()
+    set(zorvicLicenceStarted ON)
+    if(line STREQUAL "")
+        string(APPEND zorvicCopyright " .\n")
+    else()
+        string(APPEND zorvicCopyright " ${line}\n")
+    endif()
+endforeach()
+file(GENERATE OUTPUT ${PROJECT_BINARY_DIR}/doc/copyright CONTENT "${zorvicCopyright}")
+
+# The changelog, compressed as Debian keeps it.
+set(zorvicChangelog ${PROJECT_BINARY_DIR}/doc/changelog)
+add_custom_command(OUTPUT ${zorvicChangelog}.gz
+    COMMAND ${CMAKE_COMMAND} -E copy ${PROJECT_SOURCE_DIR}/data/changelog ${zorvicChangelog}
+    COMMAND ${ZORVIC_GZIP} -9 -n -f ${zorvicChangelog}
+    DEPENDS ${PROJECT_SOURCE_DIR}/data/changelog
+    COMMENT "Compressing the changelog"
+    VERBATIM)
+add_custom_target(zorvic_changelog ALL DEPENDS ${zorvicChangelog}.gz)
+
+install(FILES ${PROJECT_BINARY_DIR}/doc/README.md ${PROJECT_SOURCE_DIR}/docs/language.md
+    ${PROJECT_BINARY_DIR}/doc/copyright ${zorvicChangelog}.gz
     DESTINATION ${zorvicDocDir})
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/examples/ DESTINATION ${zorvicDocDir}/examples
     FILES_MATCHING PATTERN "*.zv")
@@ -59,15 +109,17 @@ set(CPACK_PACKAGE_VENDOR "Zorvic")
 set(CPACK_PACKAGE_CONTACT "${ZORVIC_PACKAGE_CONTACT}")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY
     "small interpreted language that computes with complex numbers")
+# Lines of the extended description stay within 72 columns, as Debian asks.
 set(CPACK_PACKAGE_DESCRIPTION
-    "Zorvic programs compute with complex numbers: variables, indexed elements, user
-functions and operators, loops, procedures and a library of elementary functions,
-sums, products, binomial probabilities, a numerical derivative and a Newton solver.
-ConsoleZorvic runs a program file or reads one line by line in an interactive
-console.")
+    "Zorvic programs compute with complex numbers: variables, indexed
+elements, user functions and operators, loops, procedures and a library
+of elementary functions, sums, products, binomial probabilities, a
+numerical derivative and a Newton solver. ConsoleZorvic runs a program
+file or reads one line by line in an interactive console.")
 if(TARGET ZorvicGUI)
     string(APPEND CPACK_PACKAGE_DESCRIPTION
-        " ZorvicGUI is a desktop editor that colours Zorvic programs and runs them.")
+        "\nZorvicGUI is a desktop editor that colours Zorvic programs and runs
+them.")
 endif()
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)

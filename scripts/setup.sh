@@ -10,7 +10,7 @@ packages=(
     qt6-base-dev libqscintilla2-qt6-dev
     fonts-dejavu-core xvfb xauth twm
     clang libclang-rt-14-dev
-    libedit-dev python3 shared-mime-info desktop-file-utils dpkg-dev file
+    libedit-dev python3 shared-mime-info desktop-file-utils dpkg-dev file lintian
 )
 
 scripts/install-packages.sh "${packages[@]}"

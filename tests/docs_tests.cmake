@@ -84,6 +84,10 @@ endif()
 
 find_program(ZORVIC_DPKG_DEB dpkg-deb)
 find_program(ZORVIC_DPKG_SHLIBDEPS dpkg-shlibdeps)
+find_program(ZORVIC_LINTIAN lintian)
+if(NOT ZORVIC_LINTIAN)
+    message(WARNING "lintian not found: the Debian package is built but not checked by it")
+endif()
 if(ZORVIC_DPKG_DEB AND ZORVIC_DPKG_SHLIBDEPS)
     set(zorvicDefinitions $<TARGET_PROPERTY:zorvic_interactive,COMPILE_DEFINITIONS>)
     set(zorvicLineEditing $<IN_LIST:ZORVIC_HAVE_LIBEDIT,${zorvicDefinitions}>)
@@ -92,7 +96,7 @@ if(ZORVIC_DPKG_DEB AND ZORVIC_DPKG_SHLIBDEPS)
                 -DCPACK_CONFIG=${PROJECT_BINARY_DIR}/CPackConfig.cmake
                 -DDPKG_DEB=${ZORVIC_DPKG_DEB} -DWORK=${CMAKE_CURRENT_BINARY_DIR}/package
                 -DSOURCE_DIR=${PROJECT_SOURCE_DIR} -DWITH_GUI=${zorvicWithGui}
-                -DLINE_EDITING=${zorvicLineEditing}
+                -DLINE_EDITING=${zorvicLineEditing} -DLINTIAN=${ZORVIC_LINTIAN}
                 -P ${CMAKE_CURRENT_SOURCE_DIR}/install/check_deb.cmake)
     set_tests_properties(package_deb PROPERTIES RESOURCE_LOCK zorvic_install)
 else()

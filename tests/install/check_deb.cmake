@@ -1,8 +1,9 @@
 # CPack makes one Debian package that holds exactly the installed files under /usr and
 # depends on the shared libraries the programs use.
+# Lintian finds no error and no warning in it.
 # cmake -DCPACK=<cpack> -DCPACK_CONFIG=<build>/CPackConfig.cmake -DDPKG_DEB=<dpkg-deb>
 #       -DWORK=<scratch dir> -DSOURCE_DIR=<source tree> -DWITH_GUI=<0|1>
-#       -DLINE_EDITING=<0|1> -P check_deb.cmake
+#       -DLINE_EDITING=<0|1> [-DLINTIAN=<lintian>] -P check_deb.cmake
 include(${CMAKE_CURRENT_LIST_DIR}/installed_files.cmake)
 
 file(REMOVE_RECURSE "${WORK}")
@@ -21,7 +22,13 @@ function(field name out)
 endfunction()
 
 field(Package package)
+field(Version version)
 field(Depends depends)
+# The changelog's newest entry is this version.
+file(STRINGS "${SOURCE_DIR}/data/changelog" newest LIMIT_COUNT 1)
+if(NOT newest MATCHES "^zorvic \\(${version}\\) ")
+    message(FATAL_ERROR "The changelog starts '${newest}', not with version ${version}")
+endif()
 if(NOT package STREQUAL "zorvic")
     message(FATAL_ERROR "The package is named '${package}'")
 endif()
@@ -54,3 +61,12 @@ list(SORT found)
 zorvic_installed_files(expected "${WITH_GUI}" "${SOURCE_DIR}")
 zorvic_compare_files("The package ${packages} holds other files than /usr/..."
     "${expected}" "${found}")
+
+if(LINTIAN)
+    execute_process(COMMAND "${LINTIAN}" --fail-on error,warning --no-tag-display-limit
+                            "${packages}"
+        RESULT_VARIABLE result OUTPUT_VARIABLE log ERROR_VARIABLE log)
+    if(NOT result EQUAL 0)
+        message(FATAL_ERROR "lintian finds fault with ${packages} (status ${result}):\n${log}")
+    endif()
+endif()

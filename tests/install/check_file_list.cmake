@@ -31,3 +31,20 @@ foreach(page IN LISTS pages)
         message(FATAL_ERROR "The installed ${page}.gz does not unpack to docs/man/${page}")
     endif()
 endforeach()
+
+# The installed README names only what is installed: every file or folder it quotes
+# (a quoted word with a "/" or a file extension) lies in the documentation folder, in
+# Zorvic's data folder or, for a path from "share/", under the prefix.
+set(docDir "${STAGE}/share/doc/zorvic")
+file(READ "${docDir}/README.md" readme)
+string(REGEX MATCHALL "`[^` ]+`|\\]\\([^) ]+\\)" quoted "${readme}")
+foreach(item IN LISTS quoted)
+    string(REGEX REPLACE "^`|`$|^\\]\\(|\\)$" "" name "${item}")
+    if(NOT name MATCHES "/|[A-Za-z0-9]\\.[A-Za-z]+$" OR name MATCHES "^\\.")
+        continue()
+    endif()
+    if(NOT EXISTS "${docDir}/${name}" AND NOT EXISTS "${STAGE}/share/zorvic/${name}"
+       AND NOT EXISTS "${STAGE}/${name}")
+        message(FATAL_ERROR "The installed README names ${name}, which is not installed")
+    endif()
+endforeach()

@@ -6,7 +6,9 @@ function(zorvic_installed_files out withGui sourceDir)
         share/mime/packages/zorvic.xml
         share/zorvic/zorvic.tmLanguage.json
         share/doc/zorvic/README.md
-        share/doc/zorvic/language.md)
+        share/doc/zorvic/language.md
+        share/doc/zorvic/copyright
+        share/doc/zorvic/changelog.gz)
     if(withGui)
         list(APPEND files
             bin/ZorvicGUI
