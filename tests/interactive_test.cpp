@@ -432,6 +432,19 @@ TEST_F(InteractiveTerminal, PromptsShowsValuesAndRedErrors) {
     endSession();
 }
 
+// At a terminal the person typing has seen the errors: `exit` after one ends the
+// session with status 0, as Ctrl+D does.
+TEST_F(InteractiveTerminal, ExitAfterAnErrorEndsWithStatus0) {
+    start();
+    ASSERT_TRUE(readUntil("zorvic> ")) << screen_;
+    typeAtPrompt("nothing\r");
+    EXPECT_TRUE(readUntil("Variable nothing is undefined.")) << screen_;
+    ASSERT_TRUE(readUntil("zorvic> ")) << screen_;
+    typeAtPrompt("exit\r");
+    drain();
+    ended();
+}
+
 TEST_F(InteractiveTerminal, EditsLinesAndKeepsTheirHistory) {
     if (!hasLineEditing())
         GTEST_SKIP() << "built without libedit";
@@ -496,8 +509,6 @@ TEST_F(InteractiveTerminal, LeavesAFifoInPlaceOfTheHistoryAlone) {
 // Ctrl+D or Ctrl+C while `input` waits ends that input only: the next `input` waits
 // for a line again.
 TEST_F(InteractiveTerminal, InputWaitsAgainAfterCtrlDOrCtrlC) {
-    if (!hasLineEditing())
-        GTEST_SKIP() << "built without libedit"; // Ctrl+C at a plain prompt ends the input
     start();
     const struct {
         const char *key, *shown;
@@ -505,6 +516,10 @@ TEST_F(InteractiveTerminal, InputWaitsAgainAfterCtrlDOrCtrlC) {
                       {"\x03", "Error: The run was stopped"}};
     int typed = 0;
     for (const auto &interrupt : interrupts) {
+        // Without line editing a Ctrl+C that comes a moment early, at the prompt,
+        // would end the session.
+        if (*interrupt.key == '\x03' && !hasLineEditing())
+            break;
         ASSERT_TRUE(readUntil("zorvic> ")) << screen_;
         typeAtPrompt("x = input\r");
         ASSERT_TRUE(waitUntilReadingInput()) << screen_;
