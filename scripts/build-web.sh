@@ -23,6 +23,13 @@ if [ ! -f "$wasm_dir/CMakeCache.txt" ]; then
 fi
 cmake --build "$wasm_dir" -j"$(nproc)"
 
+# npm ci only when the lock file changed since the packages were installed.
+if [ ! -f web/node_modules/.package-lock.json ] ||
+   [ web/package-lock.json -nt web/node_modules/.package-lock.json ]; then
+    (cd web && npm ci --no-audit --no-fund)
+fi
+
 mkdir -p "$out_dir"
+node web/build.mjs "$out_dir"
 cp "$wasm_dir/zorvic_engine.js" "$wasm_dir/zorvic_engine.wasm" "$out_dir/"
 echo "Built the playground in $out_dir"
