@@ -7,17 +7,56 @@
 
 namespace Vesk {
 
-Complex divide(Complex l, Complex r) {
-    double a = l.real(), b = l.imag(), c = r.real(), d = r.imag();
+namespace {
+// Bounds of the scaled division. From kHalvingFrom up a divisor part would overflow the
+// denominator c + d * ratio, and a dividend part the sum a + b * ratio. A divisor below
+// kRaisingBelow, or a dividend part below the normal range, is raised by kRaising unless
+// that could overflow. Powers of two, so that scaling changes no digit.
+constexpr double kHalvingFrom = std::numeric_limits<double>::max() / 2;
+constexpr double kRaisingBelow = std::numeric_limits<double>::epsilon();
+constexpr double kRaising = 1 / kRaisingBelow;
+constexpr double kRaisingLimit = kHalvingFrom * kRaisingBelow;
+constexpr double kNormalMin = std::numeric_limits<double>::min();
+
+// d * (n / c) where |d / c| is below the normal range: n / c may overflow where the term,
+// below 4 in magnitude, cannot. A zero d gives a zero term.
+double minorTerm(double d, double n, double c) {
+    double quotient = n / c;
+    if (d != 0 && std::isinf(quotient) && std::isfinite(n))
+        return d * n / c;
+    return multiplyKeepingZero(d, quotient);
+}
+} // namespace
+
+Complex divideScaled(double a, double b, double c, double d) {
     const double nan = std::numeric_limits<double>::quiet_NaN();
     if ((c == 0 && d == 0) || std::isnan(c) || std::isnan(d))
         return {nan, nan};
-    if (std::fabs(c) >= std::fabs(d)) {
-        double ratio = d / c, denominator = c + d * ratio;
-        return {(a + b * ratio) / denominator, (b - a * ratio) / denominator};
+    // (a + bi) / (c + di) = (b - ai) / (d - ci): make c the part of larger magnitude.
+    if (std::fabs(c) < std::fabs(d)) {
+        double oldA = a, oldC = c;
+        a = b, b = -oldA;
+        c = d, d = -oldC;
     }
-    double ratio = c / d, denominator = c * ratio + d;
-    return {(a * ratio + b) / denominator, (b * ratio - a) / denominator};
+    double scale = 1;
+    if (std::fabs(c) >= kHalvingFrom)
+        scale = 0.5;
+    else if (std::fmax(std::fabs(a), std::fabs(b)) < kRaisingLimit &&
+             (std::fabs(c) < kRaisingBelow ||
+              (std::fmin(std::fabs(a), std::fabs(b)) < kNormalMin && std::fabs(c) < kRaisingLimit)))
+        scale = kRaising;
+    a *= scale, b *= scale, c *= scale, d *= scale;
+    // Halving the dividend alone and doubling the result gives the same quotient.
+    double resultScale = 1;
+    if (std::fmax(std::fabs(a), std::fabs(b)) >= kHalvingFrom)
+        a *= 0.5, b *= 0.5, resultScale = 2;
+    double ratio = d / c, denominator = c + d * ratio;
+    if (std::fabs(ratio) > kNormalMin)
+        return {(a + b * ratio) / denominator * resultScale,
+                (b - a * ratio) / denominator * resultScale};
+    // A ratio this small has lost digits: divide the dividend's parts by c first.
+    return {(a + minorTerm(d, b, c)) / denominator * resultScale,
+            (b - minorTerm(d, a, c)) / denominator * resultScale};
 }
 
 Complex logarithm(Complex z) {

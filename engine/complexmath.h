@@ -3,14 +3,58 @@
 
 #include "token.h"
 
+#include <cmath>
+
 namespace Vesk {
 
 inline Complex multiply(Complex l, Complex r) {
     double a = l.real(), b = l.imag(), c = r.real(), d = r.imag();
     return {a * c - b * d, a * d + b * c};
 }
-// Scaled division; a divisor of zero or with a NaN part gives NaN in both parts.
-Complex divide(Complex l, Complex r);
+// The product of a factor that may be exactly zero and one that may be infinite: the
+// zero wins, with the sign of the product, as it does in the exact product of the parts.
+inline double multiplyKeepingZero(double zeroable, double other) {
+    double product = zeroable * other;
+    // Tested in this order as only a NaN product can need the rule.
+    if (std::isnan(product) && zeroable == 0 && std::isinf(other)) [[unlikely]]
+        return zeroable * std::copysign(1.0, other);
+    return product;
+}
+
+// Division scaled where the ratio formula would over- or underflow (by exact powers of
+// two, as the standard library's complex division is); a divisor of zero or with a NaN
+// part gives NaN in both parts. Out of line: few divisions need it.
+[[gnu::noinline]] Complex divideScaled(double a, double b, double c, double d);
+
+// With every part zero or of a magnitude in [2^-250, 2^250] no intermediate of the ratio
+// formula leaves the normal range: there it gives what the scaled form would, unscaled.
+constexpr double kPlainPartMin = 0x1p-250, kPlainPartMax = 0x1p250;
+// For a magnitude (never negative, so "<= 0" means zero): zero or within the bounds, and
+// not NaN.
+inline bool isPlainPart(double magnitude) {
+    return magnitude <= kPlainPartMax && (magnitude >= kPlainPartMin || magnitude <= 0);
+}
+
+// Inline: nearly every division takes the first two ways.
+[[gnu::always_inline]] inline Complex divide(Complex l, Complex r) {
+    double a = l.real(), b = l.imag(), c = r.real(), d = r.imag();
+    double mc = std::fabs(c), md = std::fabs(d);
+    if (isPlainPart(std::fabs(a)) && isPlainPart(std::fabs(b))) {
+        // Neither comparison holds for a NaN part.
+        if (mc >= md) {
+            if (mc >= kPlainPartMin && mc <= kPlainPartMax && (md >= kPlainPartMin || md <= 0)) {
+                double ratio = d / c, denominator = c + d * ratio;
+                return {(a + b * ratio) / denominator, (b - a * ratio) / denominator};
+            }
+        } else if (md <= kPlainPartMax &&
+                   (mc >= kPlainPartMin || (mc <= 0 && md >= kPlainPartMin))) {
+            double ratio = c / d, denominator = c * ratio + d;
+            return {(a * ratio + b) / denominator, (b * ratio - a) / denominator};
+        }
+    }
+    return divideScaled(a, b, c, d);
+}
+
 // Principal logarithm, imaginary part in (-pi, pi].
 Complex logarithm(Complex z);
 Complex exponential(Complex z);

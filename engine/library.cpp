@@ -4,6 +4,7 @@
 #include "engine_limits.h"
 #include "parser.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdlib>
@@ -26,13 +27,16 @@ Complex tanhOf(Complex z) {
     return {beta * std::sqrt(1 + s * s) / q, t / q};
 }
 
+// In these formulas a sine or hyperbolic sine is exactly zero only at a zero argument;
+// its product with a cosh or sinh that has overflowed is then zero, not NaN, so that an
+// argument on an axis gives a result on an axis.
 Complex sinOf(Complex z) {
     double a = z.real(), b = z.imag();
-    return {std::sin(a) * std::cosh(b), std::cos(a) * std::sinh(b)};
+    return {multiplyKeepingZero(std::sin(a), std::cosh(b)), std::cos(a) * std::sinh(b)};
 }
 Complex cosOf(Complex z) {
     double a = z.real(), b = z.imag();
-    return {std::cos(a) * std::cosh(b), -std::sin(a) * std::sinh(b)};
+    return {std::cos(a) * std::cosh(b), multiplyKeepingZero(-std::sin(a), std::sinh(b))};
 }
 Complex tanOf(Complex z) {
     Complex w = tanhOf(Complex(-z.imag(), z.real()));
@@ -40,11 +44,11 @@ Complex tanOf(Complex z) {
 }
 Complex sinhOf(Complex z) {
     double a = z.real(), b = z.imag();
-    return {std::sinh(a) * std::cos(b), std::cosh(a) * std::sin(b)};
+    return {std::sinh(a) * std::cos(b), multiplyKeepingZero(std::sin(b), std::cosh(a))};
 }
 Complex coshOf(Complex z) {
     double a = z.real(), b = z.imag();
-    return {std::cosh(a) * std::cos(b), std::sinh(a) * std::sin(b)};
+    return {std::cosh(a) * std::cos(b), multiplyKeepingZero(std::sin(b), std::sinh(a))};
 }
 Complex asinOf(Complex z) { return {std::asin(z.real()), 0}; }
 Complex acosOf(Complex z) { return {std::acos(z.real()), 0}; }
@@ -195,12 +199,41 @@ Complex binomcdfOf(std::vector<Complex> args, bool &ok, Parser &parser) {
 
 // ---- Token built-ins ------------------------------------------------------------
 
+// The length of the well-formed UTF-8 sequence at text[k], or 0 when none starts there.
+// The lead byte fixes the length and the range of the second byte (which rules out
+// overlong forms, surrogates and code points above U+10FFFF); later bytes are 80 to BF.
+std::size_t utf8SequenceLength(const std::string &text, std::size_t k) {
+    auto byte = [&](std::size_t at) { return static_cast<unsigned char>(text[at]); };
+    unsigned lead = byte(k);
+    if (lead < 0x80)
+        return 1;
+    std::size_t length = lead < 0xC2 ? 0 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : lead < 0xF5 ? 4 : 0;
+    if (length == 0 || text.size() - k < length)
+        return 0;
+    unsigned low = lead == 0xE0 ? 0xA0 : lead == 0xF0 ? 0x90 : 0x80;
+    unsigned high = lead == 0xED ? 0x9F : lead == 0xF4 ? 0x8F : 0xBF;
+    if (byte(k + 1) < low || byte(k + 1) > high)
+        return 0;
+    for (std::size_t n = 2; n < length; ++n)
+        if (byte(k + n) < 0x80 || byte(k + n) > 0xBF)
+            return 0;
+    return length;
+}
+
+// Characters of UTF-8 text; a byte outside any well-formed sequence is one character.
+std::size_t characterCount(const std::string &text) {
+    std::size_t count = 0;
+    for (std::size_t k = 0; k < text.size(); ++count)
+        k += std::max<std::size_t>(1, utf8SequenceLength(text, k));
+    return count;
+}
+
 Complex strlenOf(std::vector<Token> args, bool &ok, Parser &) {
     if (args[0].kind != String) {
         ok = false;
         return {0, 0};
     }
-    return {static_cast<double>(args[0].name.size()), 0};
+    return {static_cast<double>(characterCount(args[0].name)), 0};
 }
 
 // Remembers variables and puts them back; one that did not exist comes back as 0.
