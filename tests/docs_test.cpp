@@ -4,7 +4,8 @@
 // to the next program, belong to it: ```output holds what it prints (required),
 // ```errors the error text the console shows under its error header (when absent,
 // the program must report no error), ```input the lines typed for its `input`
-// statements. A block's text ends with a line feed, so an error text that ends
+// statements. A ```zorvic-editor block is a program as the editor's in-process run
+// (F5) runs it: the earlier revision, with no input, and what `input` flushes lost. A block's text ends with a line feed, so an error text that ends
 // without one is compared with a line feed added. A ```zorvic-session block is a
 // transcript of the interactive console: lines that start with the prompt are typed,
 // the others are what the console shows, output and errors in order.
@@ -29,6 +30,7 @@ struct Example {
     int line = 0; // where the program's block starts in the guide
     std::string program, typed, output, errors;
     bool hasOutput = false, hasErrors = false;
+    bool inEditor = false; // run as the editor's F5 runs it
 };
 
 struct Session {
@@ -78,11 +80,12 @@ Guide readGuide() {
         }
         inBlock = false;
         std::string where = "block at line " + std::to_string(start);
-        if (kind == "zorvic") {
+        if (kind == "zorvic" || kind == "zorvic-editor") {
             guide.examples.push_back({});
             current = &guide.examples.back();
             current->line = start;
             current->program = text;
+            current->inEditor = kind == "zorvic-editor";
         } else if (kind == "zorvic-session") {
             guide.sessions.push_back({start, text});
             current = nullptr;
@@ -133,8 +136,11 @@ class GuideExample : public ::testing::TestWithParam<Example> {};
 
 TEST_P(GuideExample, PrintsWhatTheGuideShows) {
     const Example &example = GetParam();
-    ZorvicTest::RunResult result = ZorvicTest::runConsoleProgram(
-        example.program, Vesk::Revision::Current, example.typed);
+    ZorvicTest::RunResult result =
+        example.inEditor
+            ? ZorvicTest::runProgram(example.program, Vesk::Revision::Earlier, example.typed)
+            : ZorvicTest::runConsoleProgram(example.program, Vesk::Revision::Current,
+                                            example.typed);
     SCOPED_TRACE("docs/language.md:" + std::to_string(example.line) + "\n" + example.program);
     EXPECT_EQ(result.output, example.output);
     EXPECT_EQ(withFinalLineFeed(result.errors), example.errors);
