@@ -8,11 +8,12 @@ cd "$(dirname "$0")/.."
 out_dir=${1:-build/web}
 wasm_dir=${ZORVIC_WASM_BUILD_DIR:-build-wasm}
 
-packages=(emscripten cmake make python3)
-# A Node.js from elsewhere may come first on PATH; Debian's is installed only
-# when there is none at all.
-command -v node > /dev/null || packages+=(nodejs)
-command -v npm > /dev/null || packages+=(npm)
+# Each tool's Debian package, installed only when the tool is not on PATH: a Node.js
+# or an emscripten from elsewhere is used as it is.
+packages=()
+for tool in emcc:emscripten node:nodejs npm:npm cmake:cmake make:make python3:python3; do
+    command -v "${tool%%:*}" > /dev/null || packages+=("${tool#*:}")
+done
 scripts/install-packages.sh "${packages[@]}"
 
 # Debian's emcc finds its acorn through NODE_PATH when another Node.js comes first.

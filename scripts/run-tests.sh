@@ -1,13 +1,20 @@
 #!/usr/bin/env bash
 # Sets up and builds the project, then runs the whole test suite: in the normal
-# build, again in a build with AddressSanitizer and UndefinedBehaviorSanitizer
-# (leak checks included), and finally a short fuzzing round over every fuzz target.
+# build, then the browser playground's tests, again in a build with AddressSanitizer
+# and UndefinedBehaviorSanitizer (leak checks included), and finally a short fuzzing
+# round over every fuzz target.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs=$(nproc)
 
 scripts/setup.sh
 ctest --test-dir build --output-on-failure -j"$jobs"
+
+# The browser playground: the engine built to WebAssembly must print what the native
+# ConsoleZorvic prints, under Node.js and in the page in headless Chromium.
+command -v chromium > /dev/null || scripts/install-packages.sh chromium
+scripts/build-web.sh build/web
+(cd web && CONSOLE_ZORVIC="$PWD/../build/console/ConsoleZorvic" npm test)
 
 ZORVIC_BUILD_DIR=build-asan ZORVIC_CMAKE_ARGS="-DZORVIC_SANITIZE=ON" scripts/setup.sh
 # The plain evaluation that every test program is checked against recurses deeply.

@@ -183,6 +183,33 @@ await check('Ctrl+Enter runs the program', async (page) => {
     assert.equal((await panes(page)).output, '8');
 });
 
+await check('the editor colours Zorvic and has find and bracket matching', async (page) => {
+    await open(page, `#src=${encodeURIComponent('print "a" (1) // c\n%include "b"\n')}`);
+    const styles = await page.$$eval('.cm-content .cm-line span', (spans) => spans.map((s) => {
+        const style = getComputedStyle(s);
+        return [s.textContent, style.fontWeight, style.fontStyle, style.color];
+    }));
+    assert.deepEqual(styles, [
+        ['print', '700', 'normal', 'rgb(0, 0, 0)'],
+        ['"a"', '400', 'italic', 'rgb(0, 0, 255)'],
+        ['1', '400', 'normal', 'rgb(0, 0, 128)'],
+        ['// c', '400', 'italic', 'rgb(128, 128, 128)'],
+        ['%include "b"', '400', 'normal', 'rgb(0, 128, 0)'],
+    ]);
+    await page.click('.cm-content');
+    await page.keyboard.down('Control');
+    await page.keyboard.press('Home');
+    await page.keyboard.up('Control');
+    for (let k = 0; k < 'print "a" ('.length; ++k)
+        await page.keyboard.press('ArrowRight');
+    assert.deepEqual(await page.$$eval('.cm-matchingBracket', (b) => b.map((e) => e.textContent)),
+                     ['(', ')']);
+    await page.keyboard.down('Control');
+    await page.keyboard.press('KeyF');
+    await page.keyboard.up('Control');
+    assert.ok(await page.$('.cm-search'), 'no find panel');
+});
+
 await check('an error is shown in red and its line is marked', async (page) => {
     const program = 'print 1\nx = 2\nprint y\nprint 3\n';
     await open(page, srcLink(program));
