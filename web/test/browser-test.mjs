@@ -5,29 +5,18 @@
 //   node web/test/browser-test.mjs [WEB_DIR]
 // CONSOLE_ZORVIC names the runner to compare with, CHROMIUM the browser.
 import assert from 'node:assert/strict';
-import { spawn, spawnSync } from 'node:child_process';
+import { spawn } from 'node:child_process';
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 import zlib from 'node:zlib';
 import puppeteer from 'puppeteer-core';
-import { consoleReference, findConsoleZorvic, programFiles } from './reference.mjs';
+import { consoleReference, findChromium, findConsoleZorvic, programFiles } from './reference.mjs';
 
 const sourceDir = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '..', '..');
 const webDir = path.resolve(process.argv[2] ?? path.join(sourceDir, 'build', 'web'));
 const consoleZorvic = findConsoleZorvic(sourceDir);
-
-function findChromium() {
-    if (process.env.CHROMIUM)
-        return process.env.CHROMIUM;
-    for (const name of ['chromium', 'chromium-browser']) {
-        const found = spawnSync('sh', ['-c', `command -v ${name}`], { encoding: 'utf8' });
-        if (found.status === 0)
-            return found.stdout.trim();
-    }
-    throw new Error('no chromium on PATH: set CHROMIUM');
-}
 
 // The served folder, on a free port.
 function serve() {

@@ -1,6 +1,7 @@
-// What ConsoleZorvic shows for a program, split into the program's own output and
-// errors: the runner frames them with an end line or an errors heading, which the
-// playground shows as the state of the run instead.
+// Shared by the playground's tests: what ConsoleZorvic shows for a program, split
+// into the program's own output and errors (the runner frames them with an end line
+// or an errors heading, which the playground shows as the state of the run instead),
+// the programs of the source tree, and where the runner and the browser are.
 import { spawnSync } from 'node:child_process';
 import fs from 'node:fs';
 import path from 'node:path';
@@ -58,3 +59,14 @@ export function findConsoleZorvic(sourceDir) {
     throw new Error('ConsoleZorvic not found: set CONSOLE_ZORVIC');
 }
 
+// The browser: CHROMIUM, else the first chromium on PATH.
+export function findChromium() {
+    if (process.env.CHROMIUM)
+        return process.env.CHROMIUM;
+    for (const name of ['chromium', 'chromium-browser']) {
+        const found = spawnSync('sh', ['-c', `command -v ${name}`], { encoding: 'utf8' });
+        if (found.status === 0)
+            return found.stdout.trim();
+    }
+    throw new Error('no chromium on PATH: set CHROMIUM');
+}
