@@ -44,6 +44,7 @@ if(TARGET ZorvicGUI)
 endif()
 
 install(FILES ${PROJECT_SOURCE_DIR}/data/zorvic.tmLanguage.json
+    ${PROJECT_SOURCE_DIR}/data/complex.zv
     DESTINATION ${CMAKE_INSTALL_DATADIR}/zorvic)
 # The installed README names only what is installed (the project's README also
 # describes the source tree: scripts, tests, a screenshot).

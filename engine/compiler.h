@@ -53,6 +53,10 @@ public:
         parser->setIterationBudget(limits.iterations);
     }
 
+    // Folders where `%include` looks for a relative name that is not found from the
+    // current folder, in this order (none by default).
+    void setIncludePath(std::vector<std::string> folders) { includePath_ = std::move(folders); }
+
     // The name of the main program in messages about reading it (default "the program").
     void setProgramName(std::string name) { programName_ = std::move(name); }
     // Why the main program could not be read to its end (nothing then runs), or empty.
@@ -144,7 +148,11 @@ private:
     }
     std::size_t loadBytesLeft_ = kMaxProgramBytes; // of the program text bound, this load
     bool loadStopped_ = false;      // the bound was passed: nothing more is read
+    bool namesAddedThisLoad_ = false; // by %builtin: the lines must be lexed again
     std::string programName_ = "the program";
+    std::vector<std::string> includePath_;
+    std::string findInclude(const std::string &name) const;
+    void builtinDirective(const ZorvicLine &tokens);
     std::string readError_;
     Limits limits_;
     std::uint64_t linesExecuted_ = 0;

@@ -307,10 +307,36 @@ Complex solveOf(std::vector<Token> args, bool &ok, Parser &parser) {
     return x;
 }
 
+// ---- The complex prelude's built-ins ---------------------------------------------
+// No operator yields the parts of a number, so these cannot be written in Zorvic.
+
+Complex realPartOf(std::vector<Complex> args, bool &, Parser &) { return {args[0].real(), 0}; }
+Complex imaginaryPartOf(std::vector<Complex> args, bool &, Parser &) {
+    return {args[0].imag(), 0};
+}
+// hypot: no overflow for parts near the top of the range.
+Complex modulusOf(std::vector<Complex> args, bool &, Parser &) {
+    return {std::hypot(args[0].real(), args[0].imag()), 0};
+}
+// In (-pi, pi], as the logarithm's imaginary part: a negative zero is taken as zero.
+Complex argumentOf(std::vector<Complex> args, bool &, Parser &) {
+    double b = args[0].imag();
+    return {std::atan2(b == 0 ? 0.0 : b, args[0].real()), 0};
+}
+Complex conjugateOf(std::vector<Complex> args, bool &, Parser &) {
+    double b = args[0].imag();
+    return {args[0].real(), b == 0 ? 0.0 : -b};
+}
+
 struct NumericRow {
     const char *name;
     NumericEntry entry;
     unsigned min, max;
+};
+
+constexpr NumericRow kPreludeBuiltins[] = {
+    {"re", realPartOf, 1, 1},   {"im", imaginaryPartOf, 1, 1}, {"abs", modulusOf, 1, 1},
+    {"arg", argumentOf, 1, 1}, {"conj", conjugateOf, 1, 1},
 };
 struct TokenRow {
     const char *name;
@@ -347,6 +373,18 @@ void Parser::enterLibrary() {
     setVariable("p", {3.141592653589793, 0});
     setVariable("e", {2.718281828459045, 0});
     setVariable("i", {0, 1});
+}
+
+bool Parser::enableBuiltin(const std::string &name) {
+    if (revision_ != Revision::Current)
+        return false;
+    for (const NumericRow &row : kPreludeBuiltins) {
+        if (name == row.name) {
+            registerNumericBuiltin(row.name, row.entry, row.min, row.max);
+            return true;
+        }
+    }
+    return false;
 }
 
 void Parser::registerNumericBuiltin(const std::string &name, NumericEntry entry, unsigned min,

@@ -3,6 +3,7 @@
 #include "engine_limits.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <sstream>
 
 namespace Vesk {
@@ -24,7 +25,19 @@ void ZorvicCompiler::loadProgram(std::istream &stream, ZorvicFile &result, LazyL
         lazy->texts.clear();
         lazy->lexed.clear();
     }
+    namesAddedThisLoad_ = false;
+    std::size_t errorsBefore = errors.size();
+    bool errorFlagBefore = errorFlag;
     loadLines(stream, result, true, 0, lazy);
+    // Lines lexed before a %builtin took the new name for a variable: lex the whole
+    // program again under the final tables, as a definition's reload does. The second
+    // load adds no name, so it is the last, and it reports again what this one did.
+    if (namesAddedThisLoad_ && !loadStopped_) {
+        errors.resize(errorsBefore);
+        errorFlag = errorFlagBefore;
+        std::istringstream text(std::move(programText));
+        loadProgram(text, result, lazy);
+    }
 }
 
 namespace {
@@ -68,6 +81,12 @@ LineRead readLine(std::istream &stream, std::string &line, std::size_t &budget) 
     }
 }
 
+// `%builtin "name"`: the word is not a registered function, so that programs keep it
+// as a name of their own. Only the current revision has built-ins to give.
+bool isBuiltinDirective(const ZorvicLine &tokens) {
+    return tokens.size() >= 2 && tokens[1].kind == Variable && tokens[1].name == "builtin";
+}
+
 // A UTF-8 byte-order mark before the first line is not part of the program.
 void dropByteOrderMark(std::string &line) {
     if (line.compare(0, 3, "\xEF\xBB\xBF") == 0)
@@ -78,6 +97,41 @@ void dropByteOrderMark(std::string &line) {
 ZorvicFile ZorvicCompiler::loadText(const std::string &text) {
     std::istringstream stream(text);
     return load(stream);
+}
+
+// %builtin "name": makes a built-in that programs get only on request (the complex
+// prelude's) a function name; the program is then lexed as after a definition.
+void ZorvicCompiler::builtinDirective(const ZorvicLine &tokens) {
+    if (revision_ != Revision::Current) {
+        reportError("Invalid preprocessor directive\n");
+        return;
+    }
+    if (tokens.size() != 3 || tokens[2].kind != String) {
+        reportError("Invalid 'builtin' preprocessor statement\n");
+        return;
+    }
+    const std::string &name = tokens[2].name;
+    bool newName = parser->functionTable.count(name) == 0;
+    if (!parser->enableBuiltin(name))
+        reportError("Unknown built-in " + name + "\n");
+    else if (newName)
+        namesAddedThisLoad_ = true;
+}
+
+// A relative name that is not found from the current folder is looked for in the
+// include path, folder by folder; the name itself when it is found nowhere.
+std::string ZorvicCompiler::findInclude(const std::string &name) const {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    if (includePath_.empty() || name.empty() || fs::path(name).is_absolute() ||
+        fs::exists(name, ec))
+        return name;
+    for (const std::string &folder : includePath_) {
+        fs::path candidate = fs::path(folder) / name;
+        if (fs::is_regular_file(candidate, ec))
+            return candidate.string();
+    }
+    return name;
 }
 
 // The line loop, shared by the main program and included files. Lines of any
@@ -127,6 +181,10 @@ void ZorvicCompiler::loadLines(std::istream &stream, ZorvicFile &result, bool ma
         }
         if (tokens.size() == 1)
             continue;
+        if (isBuiltinDirective(tokens)) {
+            builtinDirective(tokens);
+            continue;
+        }
         if (!tokens[1].isFunctionName("include")) {
             reportError("Invalid preprocessor directive\n");
             continue;
@@ -144,7 +202,7 @@ void ZorvicCompiler::loadLines(std::istream &stream, ZorvicFile &result, bool ma
             reportError("Too many included files: " + name + "\n");
             continue;
         }
-        ProgramFile file(name);
+        ProgramFile file(findInclude(name));
         if (!file.isOpen()) {
             reportError("Unable to open include file " + name + "\n");
             continue;

@@ -63,6 +63,9 @@ public:
     // library.cpp
     Complex applyFunction(const Token &function, const Token &argument);
     Complex applyByName(const std::string &name, Complex value);
+    // Makes a built-in that programs get only by asking for it (the complex prelude's
+    // re, im, abs, arg, conj) a function of this run. False for an unknown name.
+    bool enableBuiltin(const std::string &name);
     void registerNumericBuiltin(const std::string &name, NumericEntry entry, unsigned min,
                                 unsigned max);
     void registerTokenBuiltin(const std::string &name, TokenEntry entry, unsigned min,

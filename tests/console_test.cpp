@@ -315,6 +315,40 @@ TEST_F(ConsoleTest, OutOfMemoryIsReported) {
 #endif
 }
 
+// %include looks for a name it does not find from the current folder in the folders
+// of ZORVIC_PATH, in their order.
+TEST_F(ConsoleTest, IncludeSearchesZorvicPath) {
+    fs::create_directories(dir_ / "work");
+    fs::create_directories(dir_ / "one");
+    fs::create_directories(dir_ / "two");
+    write("one/lib.zv", "print \"one\"\n");
+    write("two/lib.zv", "print \"two\"\n");
+    std::string program = write("p.zv", "%include \"lib.zv\"\n");
+    const std::string work = (dir_ / "work").string();
+    auto run = [&](const std::string &path) {
+        std::vector<std::string> env;
+        if (!path.empty())
+            env.push_back("ZORVIC_PATH=" + path);
+        return ZorvicTest::runProcess(CONSOLE_ZORVIC, {"--no-wait", program}, "", env, false,
+                                      [&] {
+                                          if (chdir(work.c_str()) != 0)
+                                              _exit(126);
+                                          if (path.empty())
+                                              unsetenv("ZORVIC_PATH");
+                                      });
+    };
+    const std::string one = (dir_ / "one").string(), two = (dir_ / "two").string();
+    EXPECT_EQ(run(one + ":" + two).out, "one\nThe program has ended");
+    EXPECT_EQ(run("::" + two + ":" + one).out, "two\nThe program has ended");
+    auto none = run("");
+    EXPECT_EQ(none.code, 1);
+    EXPECT_NE(none.err.find("Line -1: Unable to open include file lib.zv\n"), std::string::npos)
+        << none.err;
+    // A file found from the current folder comes first, as it always did.
+    write("work/lib.zv", "print \"here\"\n");
+    EXPECT_EQ(run(one).out, "here\nThe program has ended");
+}
+
 // Bad input: each must give a correct run or a clear error, never a signal.
 struct BadInput {
     const char *name;

@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -136,6 +137,8 @@ class GuideExample : public ::testing::TestWithParam<Example> {};
 
 TEST_P(GuideExample, PrintsWhatTheGuideShows) {
     const Example &example = GetParam();
+    // The guide's %include "complex.zv" finds the prelude of this source tree.
+    setenv("ZORVIC_PATH", ZORVIC_SOURCE_DIR "/data", 1);
     ZorvicTest::RunResult result =
         example.inEditor
             ? ZorvicTest::runProgram(example.program, Vesk::Revision::Earlier, example.typed)

@@ -297,3 +297,84 @@ TEST(Budget, NoBudgetByDefault) {
 }
 
 } // namespace
+
+namespace {
+
+// The complex prelude, data/complex.zv, as a program includes it.
+const std::string kPrelude = "%include \"" ZORVIC_SOURCE_DIR "/data/complex.zv\"\n";
+
+struct PreludeCase {
+    const char *expression;
+    const char *printed;
+};
+
+TEST(Prelude, GivesTheUsualComplexFunctions) {
+    const PreludeCase cases[] = {
+        {"re(3-4i)", "3"},
+        {"im(3-4i)", "-4"},
+        {"abs(3-4i)", "5"},
+        {"abs(3e300+4e300i)", "5e+300"},
+        {"abs(3e-300+4e-300i)", "5e-300"},
+        {"abs(1e308+1e308i)", "1.41421e+308"},
+        {"arg(3-4i)", "-0.927295"},
+        {"arg(0-1)", "3.14159"},
+        {"arg(conj(0-1))", "3.14159"}, // no negative zero part: not -pi
+        {"arg(i)", "1.5708"},
+        {"arg(0)", "0"},
+        {"conj(1+2i)", "1-2i"},
+        {"exp(0)", "1"},
+        {"exp(1)", "2.71828"},
+        {"exp(i*p)", "-1+1.22465e-16i"},
+        {"exp(1000)", "inf"},
+        {"sqrt(0-4)", "2i"},
+        {"sqrt(i)", "0.707107+0.707107i"},
+        {"sqrt(2)", "1.41421"},
+    };
+    for (const PreludeCase &c : cases) {
+        auto r = runProgram(kPrelude + "print " + c.expression);
+        EXPECT_EQ(r.output, c.printed) << c.expression;
+        EXPECT_EQ(r.errors, "") << c.expression;
+    }
+}
+
+TEST(Prelude, OnlyAProgramThatIncludesItGetsTheNames) {
+    // Without the prelude the names are a program's own, as they always were.
+    auto own = runProgram("abs = 3\nconj = 4\nprint abs + conj");
+    EXPECT_EQ(own.output, "7");
+    EXPECT_EQ(own.errors, "");
+    // A line before the include already sees the functions, as after a definition.
+    auto early = runProgram("x = abs(0-2)\n" + kPrelude + "print x \" \" re(2+i)");
+    EXPECT_EQ(early.output, "2 2");
+    EXPECT_EQ(early.errors, "");
+    // Also when every line is lexed as it is loaded.
+    ZorvicCompiler engine;
+    std::istringstream source("x = abs(0-2)\n" + kPrelude);
+    ZorvicFile lines = engine.load(source);
+    ASSERT_GE(lines.size(), 1u);
+    ASSERT_EQ(lines[0].size(), 8u);
+    EXPECT_EQ(lines[0][2].kind, FunctionName);
+}
+
+TEST(Prelude, BuiltinDirectiveErrors) {
+    struct Case {
+        std::string program;
+        Revision revision;
+        std::string errors;
+    };
+    const Case cases[] = {
+        {"%builtin \"nope\"", Revision::Current, "Line -1: Unknown built-in nope\n"},
+        {"%builtin re", Revision::Current, "Line -1: Invalid 'builtin' preprocessor statement\n"},
+        {"%builtin \"re\" \"im\"", Revision::Current,
+         "Line -1: Invalid 'builtin' preprocessor statement\n"},
+        {"%builtin \"re\"", Revision::Earlier, "Line -1: Invalid preprocessor directive\n"},
+        // The load that follows a new name reports the errors once, not once a pass.
+        {"%define\n%builtin \"re\"", Revision::Current,
+         "Line -1: Invalid preprocessor directive\n"},
+    };
+    for (const Case &c : cases) {
+        auto r = runProgram(c.program, c.revision);
+        EXPECT_EQ(r.errors, c.errors) << c.program;
+    }
+}
+
+} // namespace

@@ -19,6 +19,21 @@ if(NOT result EQUAL 0 OR NOT at EQUAL 0)
                         "${result}:\n${output}\n${errors}")
 endif()
 
+# The installed runner finds the installed prelude when nothing else holds it.
+set(work "${STAGE}/../prelude-work")
+file(REMOVE_RECURSE "${work}")
+file(MAKE_DIRECTORY "${work}")
+file(WRITE "${work}/p.zv" "%include \"complex.zv\"\nprint abs(3+4i) \" \" conj(1+i)\n")
+execute_process(COMMAND ${CMAKE_COMMAND} -E env --unset=ZORVIC_PATH
+                        "${STAGE}/bin/ConsoleZorvic" --no-wait p.zv
+    WORKING_DIRECTORY "${work}"
+    RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE errors)
+file(REMOVE_RECURSE "${work}")
+if(NOT result EQUAL 0 OR NOT output MATCHES "^5 1-i\n")
+    message(FATAL_ERROR "The installed runner did not find the installed prelude "
+                        "(status ${result}):\n${output}\n${errors}")
+endif()
+
 set(pages ConsoleZorvic.1)
 if(WITH_GUI)
     list(APPEND pages ZorvicGUI.1)

@@ -5,6 +5,7 @@ function(zorvic_installed_files out withGui sourceDir)
         share/man/man1/ConsoleZorvic.1.gz
         share/mime/packages/zorvic.xml
         share/zorvic/zorvic.tmLanguage.json
+        share/zorvic/complex.zv
         share/doc/zorvic/README.md
         share/doc/zorvic/language.md
         share/doc/zorvic/copyright
