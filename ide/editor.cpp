@@ -8,6 +8,7 @@
 #include "services.h"
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QCloseEvent>
 #include <QFileInfo>
 #include <QDir>
@@ -20,12 +21,23 @@ namespace {
 
 const QString kCaption = QStringLiteral("Zorvic complier");
 
-const QString kAboutText = QStringLiteral(
-    "Zorvic complier\n"
-    "Made by Vesk Drunvel\n"
-    "\n"
-    "E-mail: zorvic@example.org\n"
-    "Web: https://example.org/zorvic");
+// The About text: who made it, the version, the licence and where the guide is.
+QString aboutText()
+{
+    QString guide = QDir::cleanPath(QCoreApplication::applicationDirPath() +
+                                    QStringLiteral("/" ZORVIC_DOC_FROM_BIN "/language.md"));
+    QString where = QFileInfo::exists(guide)
+                        ? QStringLiteral("The language guide: %1").arg(QDir::toNativeSeparators(guide))
+                        : QStringLiteral("The language guide, language.md, is installed in "
+                                         "share/doc/zorvic.");
+    return QStringLiteral("Zorvic complier\n"
+                          "Made by Vesk Drunvel\n"
+                          "\n"
+                          "Version " ZORVIC_VERSION "\n"
+                          "Free software under the MIT licence.\n"
+                          "%1")
+        .arg(where);
+}
 
 QAction *addItem(QMenu *menu, const char *name, const QString &caption,
                  const QKeySequence &shortcut = QKeySequence())
@@ -214,7 +226,7 @@ void TEditorForm::Saveas1Click() { saveTextAs(); }
 
 void TEditorForm::Exit1Click() { close(); }
 
-void TEditorForm::About1Click() { dialogs_.showMessage(this, kAboutText); }
+void TEditorForm::About1Click() { dialogs_.showMessage(this, aboutText()); }
 
 void TEditorForm::closeEvent(QCloseEvent *event) { FormClose(event); }
 

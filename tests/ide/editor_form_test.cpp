@@ -160,7 +160,12 @@ void EditorFormTest::aboutBox()
     dialogs_->expectMessage();
     form_->About1->trigger();
     QCOMPARE(dialogs_->messagesShown.size(), 1);
-    QVERIFY(dialogs_->messagesShown.first().contains(QStringLiteral("Zorvic")));
+    const QString text = dialogs_->messagesShown.first();
+    QVERIFY(text.contains(QStringLiteral("Zorvic")));
+    QVERIFY(text.contains(QStringLiteral("Version " ZORVIC_VERSION "\n")));
+    QVERIFY(text.contains(QStringLiteral("MIT licence")));
+    QVERIFY(text.contains(QStringLiteral("language.md")));
+    QVERIFY(!text.contains(QStringLiteral("example.org")));
 }
 
 void EditorFormTest::questionBeforeChangesAreLost_data()
