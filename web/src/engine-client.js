@@ -27,6 +27,12 @@ export class EngineClient {
     receive(data) {
         if (data.type === 'ready' || !this.current || data.id !== this.current.id)
             return;
+        if (data.type === 'crashed') {
+            this.worker.terminate();
+            this.fail(new Error(data.message));
+            this.start();
+            return;
+        }
         const { resolve } = this.current;
         this.current = null;
         resolve(data);

@@ -107,6 +107,7 @@ async function runProgram() {
     } catch (error) {
         if (error.stopped)
             return;
+        $('errors').textContent = `The engine failed: ${error.message}\n`;
         setStatus('failed', `The engine failed: ${error.message}`);
     }
 }

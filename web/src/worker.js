@@ -73,6 +73,16 @@ function handle(message) {
     }
 }
 
+function handleSafely(message) {
+    try {
+        handle(message);
+    } catch (error) {
+        // Such as the browser's stack running out: the engine's state is lost with
+        // it, so the page starts a fresh worker.
+        postMessage({ type: 'crashed', id: message.id, message: String(error.message ?? error) });
+    }
+}
+
 onmessage = (event) => {
     if (event.data.type === 'start') {
         // The page compiles the module once and hands it to every worker it starts.
@@ -85,10 +95,10 @@ onmessage = (event) => {
             engine = module;
             postMessage({ type: 'ready' });
             for (const message of pending.splice(0))
-                handle(message);
+                handleSafely(message);
         });
     } else if (engine) {
-        handle(event.data);
+        handleSafely(event.data);
     } else {
         pending.push(event.data);
     }

@@ -12,7 +12,9 @@ import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 import zlib from 'node:zlib';
 import puppeteer from 'puppeteer-core';
-import { consoleReference, findChromium, findConsoleZorvic, programFiles } from './reference.mjs';
+import {
+    consoleReference, findChromium, findConsoleZorvic, functionChain, programFiles,
+} from './reference.mjs';
 
 const sourceDir = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '..', '..');
 const webDir = path.resolve(process.argv[2] ?? path.join(sourceDir, 'build', 'web'));
@@ -106,6 +108,25 @@ for (const program of programFiles(sourceDir, ['tests/programs'])) {
         const expected = consoleReference(consoleZorvic, program);
         assert.equal(expected.typed, '', 'a program with typed input needs the input box');
         await open(page, srcLink(fs.readFileSync(program, 'utf8')));
+        await waitForRunEnd(page);
+        assert.deepEqual(await panes(page), { output: expected.output, errors: expected.errors });
+    });
+}
+
+// The worker's stack must hold the deepest nesting the engine allows, and one level
+// more must be reported as the native runner reports it.
+const kDeepPrograms = {
+    chain_990: functionChain(990),
+    chain_1010: functionChain(1010),
+    recursion: 'function "f" 1\nfunction "f" f(x) + 1\nprint f(1)\n',
+    double_recursion: 'function "g" 1\nfunction "g" g(x) + g(x)\nprint g(1)\n',
+};
+for (const [name, program] of Object.entries(kDeepPrograms)) {
+    await check(`deep nesting in the worker: ${name}`, async (page) => {
+        const file = path.join(profile, `${name}.zv`);
+        fs.writeFileSync(file, program);
+        const expected = consoleReference(consoleZorvic, file);
+        await open(page, srcLink(program));
         await waitForRunEnd(page);
         assert.deepEqual(await panes(page), { output: expected.output, errors: expected.errors });
     });

@@ -6,7 +6,7 @@ import assert from 'node:assert/strict';
 import path from 'node:path';
 import { createRequire } from 'node:module';
 import { fileURLToPath } from 'node:url';
-import { consoleReference, findConsoleZorvic, programFiles } from './reference.mjs';
+import { consoleReference, findConsoleZorvic, functionChain, programFiles } from './reference.mjs';
 import fs from 'node:fs';
 import os from 'node:os';
 
@@ -63,6 +63,8 @@ function check(name, body) {
 // the native build: deep recursion, libm and the printing of special values.
 const scratch = fs.mkdtempSync(path.join(os.tmpdir(), 'zorvic-wasm-'));
 const written = {
+    'chain_990.zv': functionChain(990),
+    'chain_1010.zv': functionChain(1010),
     'deep_brackets.zv': `print ${'('.repeat(900)}1${')'.repeat(900)} "\\n"\n`,
     'too_deep.zv': 'function "f" 1\nfunction "f" f(x) + 1\nprint f(1)\n',
     'double_recursion.zv': 'function "g" 1\nfunction "g" g(x) + g(x)\nprint g(1)\n',

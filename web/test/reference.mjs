@@ -70,3 +70,11 @@ export function findChromium() {
     }
     throw new Error('no chromium on PATH: set CHROMIUM');
 }
+
+// Functions f1 to fN, each calling the one before: N nested evaluations.
+export function functionChain(n) {
+    const lines = ['function "f1" x+1'];
+    for (let k = 2; k <= n; ++k)
+        lines.push(`function "f${k}" f${k - 1}(x)+1`);
+    return `${lines.join('\n')}\nprint f${n}(0) "\\n"\n`;
+}
