@@ -153,6 +153,7 @@ private:
     std::vector<std::string> includePath_;
     std::string findInclude(const std::string &name) const;
     void builtinDirective(const ZorvicLine &tokens);
+    const std::string *directiveArgument(const ZorvicLine &tokens, const char *word);
     std::string readError_;
     Limits limits_;
     std::uint64_t linesExecuted_ = 0;

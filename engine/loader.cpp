@@ -82,7 +82,7 @@ LineRead readLine(std::istream &stream, std::string &line, std::size_t &budget) 
 }
 
 // `%builtin "name"`: the word is not a registered function, so that programs keep it
-// as a name of their own. Only the current revision has built-ins to give.
+// as a name of their own.
 bool isBuiltinDirective(const ZorvicLine &tokens) {
     return tokens.size() >= 2 && tokens[1].kind == Variable && tokens[1].name == "builtin";
 }
@@ -102,20 +102,25 @@ ZorvicFile ZorvicCompiler::loadText(const std::string &text) {
 // %builtin "name": makes a built-in that programs get only on request (the complex
 // prelude's) a function name; the program is then lexed as after a definition.
 void ZorvicCompiler::builtinDirective(const ZorvicLine &tokens) {
-    if (revision_ != Revision::Current) {
-        reportError("Invalid preprocessor directive\n");
+    const std::string *argument = directiveArgument(tokens, "builtin");
+    if (!argument)
         return;
-    }
-    if (tokens.size() != 3 || tokens[2].kind != String) {
-        reportError("Invalid 'builtin' preprocessor statement\n");
-        return;
-    }
-    const std::string &name = tokens[2].name;
+    const std::string &name = *argument;
     bool newName = parser->functionTable.count(name) == 0;
     if (!parser->enableBuiltin(name))
         reportError("Unknown built-in " + name + "\n");
     else if (newName)
         namesAddedThisLoad_ = true;
+}
+
+// The one string of a directive `%WORD "text"`, or null after reporting another form.
+const std::string *ZorvicCompiler::directiveArgument(const ZorvicLine &tokens,
+                                                     const char *word) {
+    if (tokens.size() != 3 || tokens[2].kind != String) {
+        reportError(std::string("Invalid '") + word + "' preprocessor statement\n");
+        return nullptr;
+    }
+    return &tokens[2].name;
 }
 
 // A relative name that is not found from the current folder is looked for in the
@@ -181,7 +186,8 @@ void ZorvicCompiler::loadLines(std::istream &stream, ZorvicFile &result, bool ma
         }
         if (tokens.size() == 1)
             continue;
-        if (isBuiltinDirective(tokens)) {
+        // Only the current revision has built-ins to give.
+        if (isBuiltinDirective(tokens) && revision_ == Revision::Current) {
             builtinDirective(tokens);
             continue;
         }
@@ -189,11 +195,10 @@ void ZorvicCompiler::loadLines(std::istream &stream, ZorvicFile &result, bool ma
             reportError("Invalid preprocessor directive\n");
             continue;
         }
-        if (tokens.size() != 3 || tokens[2].kind != String) {
-            reportError("Invalid 'include' preprocessor statement\n");
+        const std::string *argument = directiveArgument(tokens, "include");
+        if (!argument)
             continue;
-        }
-        const std::string &name = tokens[2].name;
+        const std::string &name = *argument;
         if (depth >= kMaxIncludeDepth) {
             reportError("Include nesting too deep: " + name + "\n");
             continue;
