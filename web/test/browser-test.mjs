@@ -38,16 +38,19 @@ function serve() {
 
 const { server, url } = await serve();
 const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'zorvic-chromium-'));
-const browser = await puppeteer.launch({
-    executablePath: findChromium(),
-    headless: true,
-    userDataDir: profile,
-    args: [
-        '--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
-        '--disable-component-update', '--disable-sync',
-        ...(process.getuid?.() === 0 ? ['--no-sandbox'] : []),
-    ],
-});
+// FIREFOX names a Firefox to drive instead of Chromium (not part of the test command).
+const browser = process.env.FIREFOX
+    ? await puppeteer.launch({ browser: 'firefox', executablePath: process.env.FIREFOX, headless: true })
+    : await puppeteer.launch({
+        executablePath: findChromium(),
+        headless: true,
+        userDataDir: profile,
+        args: [
+            '--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
+            '--disable-component-update', '--disable-sync',
+            ...(process.getuid?.() === 0 ? ['--no-sandbox'] : []),
+        ],
+    });
 
 let failures = 0;
 async function check(name, body) {
@@ -261,6 +264,23 @@ async function plotExpression(page, expression) {
     await page.waitForFunction(() => document.getElementById('plot').dataset.view, { timeout: 10000 });
 }
 
+// A complex number as the page writes it: 1, -2.5, 3i, -i, 1+2i, 0.5-i.
+function parseComplex(text) {
+    const number = (t) => {
+        assert.match(t, /^[+-]?\d+(\.\d+)?(e[+-]?\d+)?$/, `not a number in ${text}`);
+        return Number(t);
+    };
+    const imaginary = (t) => (t === '' || t === '+' ? 1 : t === '-' ? -1 : number(t));
+    if (!text.endsWith('i'))
+        return { re: number(text), im: 0 };
+    // The sign that starts the imaginary part: not the first character, not an exponent's.
+    const split = [...text.slice(0, -1)].findLastIndex((c, k) => k > 0 && '+-'.includes(c) &&
+                                                                text[k - 1] !== 'e');
+    if (split < 0)
+        return { re: 0, im: imaginary(text.slice(0, -1)) };
+    return { re: number(text.slice(0, split)), im: imaginary(text.slice(split, -1)) };
+}
+
 const hueDistance = (a, b) => Math.min(Math.abs(a - b), 360 - Math.abs(a - b));
 
 await check('the plot of z is red at 1 and a quarter turn on at i', async (page) => {
@@ -297,7 +317,13 @@ await check('the plot evaluates the functions the program defined', async (page)
     await page.mouse.move(box.left + (left + 0.75 * width + 0.5) * box.scale,
                           box.top + (top + 0.5 * width + 0.5) * box.scale);
     const readout = await page.$eval('#plot-readout', (e) => e.textContent);
-    assert.match(readout, /^z = 1\.00\d*(-[\d.e-]+i)?\s+f\(z\) = -1\.00/, readout);
+    const shown = /^z = (\S+)\s+f\(z\) = (\S+)$/.exec(readout);
+    assert.ok(shown, readout);
+    const [z, f] = [parseComplex(shown[1]), parseComplex(shown[2])];
+    // f(z) is the value at the centre of the pixel under the pointer: within half a
+    // pixel (4/600/2) of -z in each part.
+    assert.ok(Math.abs(z.re - 1) < 0.02 && Math.abs(z.im) < 0.02, readout);
+    assert.ok(Math.abs(f.re + z.re) < 0.004 && Math.abs(f.im + z.im) < 0.004, readout);
 });
 
 await check('points where the function reports an error are grey', async (page) => {
