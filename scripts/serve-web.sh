@@ -1,15 +1,15 @@
 #!/usr/bin/env bash
-# Serves the playground built by scripts/build-web.sh on 127.0.0.1 and prints its
-# address. Usage: scripts/serve-web.sh [PORT [FOLDER]]; port 0 takes any free port.
+# Serves the playground on 127.0.0.1 and prints its address, building it first with
+# scripts/build-web.sh when the folder has none.
+# Usage: scripts/serve-web.sh [PORT [FOLDER]]; port 0 takes any free port.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 port=${1:-8000}
 dir=${2:-build/web}
-scripts/install-packages.sh python3
-if [ ! -f "$dir/index.html" ]; then
-    echo "No playground in $dir: run scripts/build-web.sh first" >&2
-    exit 1
-fi
+command -v python3 > /dev/null || scripts/install-packages.sh python3
+# Built first when it is not there yet (its output goes to standard error, so that
+# the address stays the first line of standard output).
+[ -f "$dir/index.html" ] || scripts/build-web.sh "$dir" >&2
 exec python3 - "$port" "$dir" <<'PY'
 import functools, http.server, sys
 
