@@ -105,12 +105,19 @@ for (const program of programFiles(sourceDir, ['examples'])) {
     });
 }
 
-// The programs of the tests travel as src= links, which run at once.
+// The programs of the tests travel as src= links; those without typed input run at
+// once.
 for (const program of programFiles(sourceDir, ['tests/programs'])) {
     await check(`${path.relative(sourceDir, program)} from a src= link`, async (page) => {
         const expected = consoleReference(consoleZorvic, program);
-        assert.equal(expected.typed, '', 'a program with typed input needs the input box');
-        await open(page, srcLink(fs.readFileSync(program, 'utf8')));
+        const text = fs.readFileSync(program, 'utf8');
+        if (expected.typed) {
+            await open(page, `#src=${encodeURIComponent(text)}`);
+            await page.type('#input', expected.typed);
+            await page.click('#run');
+        } else {
+            await open(page, srcLink(text));
+        }
         await waitForRunEnd(page);
         assert.deepEqual(await panes(page), { output: expected.output, errors: expected.errors });
     });
