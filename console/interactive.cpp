@@ -5,6 +5,7 @@
 #include "console_compiler.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -12,6 +13,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <iostream>
+#include <sstream>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <type_traits>
@@ -23,9 +25,8 @@
 
 namespace {
 
-const char *const kPrompt = "zorvic> ";
 const char *const kGreeting =
-    "Zorvic interactive console: one statement a line, Ctrl+D to end.\n";
+    "Zorvic interactive console: one statement a line, :help for help, Ctrl+D to end.\n";
 const char *const kRed = "\x1b[91m";
 const char *const kReset = "\x1b[0m";
 
@@ -81,10 +82,12 @@ class StreamLines : public LineSource {
 public:
     StreamLines(std::istream &in, std::ostream *prompt) : in_(in), prompt_(prompt) {}
 
+    void setPrompt(const char *prompt) override { promptText_ = prompt; }
+
     std::optional<std::string> nextLine() override {
         if (prompt_) {
             readyKeyboard();
-            *prompt_ << kPrompt << std::flush;
+            *prompt_ << promptText_ << std::flush;
         }
         std::string line;
         if (!std::getline(in_, line))
@@ -95,6 +98,7 @@ public:
 private:
     std::istream &in_;
     std::ostream *prompt_;
+    const char *promptText_ = kPrompt;
 };
 
 // ---- The history file ------------------------------------------------------------
@@ -271,6 +275,9 @@ bool replaceFile(const std::string &target, const std::vector<std::string> &entr
 
 #ifdef ZORVIC_HAVE_LIBEDIT
 
+using CompletionEntry = char *(*)(const char *, int);
+using AttemptedCompletion = char **(*)(const char *, int, int);
+
 // libedit is opened only when a session at a terminal starts: a program run from a
 // file should not pay for loading it and the libraries it needs at every start.
 struct LineEditor {
@@ -280,6 +287,17 @@ struct LineEditor {
     void (*stifleHistory)(int) = nullptr;
     int *catchSignals = nullptr;
     int (**getcFunction)(FILE *) = nullptr;
+    // Completion: libedit's readline calls the entry function for the word before the
+    // cursor; where that variable is missing, the attempted-completion function with
+    // rl_completion_matches does the same. Without either, Tab keeps libedit's default.
+    CompletionEntry *completionEntry = nullptr;
+    AttemptedCompletion *attemptedCompletion = nullptr;
+    char **(*completionMatches)(const char *, CompletionEntry) = nullptr;
+    int *attemptedCompletionOver = nullptr;
+    const char **wordBreaks = nullptr; // where a word to complete starts
+    bool completes() const {
+        return wordBreaks && (completionEntry || (attemptedCompletion && completionMatches));
+    }
 };
 
 const LineEditor *lineEditor() {
@@ -299,7 +317,15 @@ const LineEditor *lineEditor() {
                         find(editor.stifleHistory, "stifle_history") &&
                         find(editor.catchSignals, "rl_catch_signals") &&
                         find(editor.getcFunction, "rl_getc_function");
-        return complete ? &editor : nullptr;
+        if (!complete)
+            return nullptr;
+        // Optional: line editing works without completion.
+        find(editor.completionEntry, "rl_completion_entry_function");
+        find(editor.attemptedCompletion, "rl_attempted_completion_function");
+        find(editor.completionMatches, "rl_completion_matches");
+        find(editor.attemptedCompletionOver, "rl_attempted_completion_over");
+        find(editor.wordBreaks, "rl_basic_word_break_characters");
+        return &editor;
     }();
     return loaded;
 }
@@ -322,17 +348,59 @@ int readKey(FILE *) {
     }
 }
 
+// The engine whose names Tab completes, while a session at a terminal runs.
+const Vesk::ZorvicCompiler *completingEngine = nullptr;
+
+// libedit's generator: called with state 0 for a new word, then again for each
+// further match until it returns null; each match is malloc'd, libedit frees it.
+char *completeName(const char *text, int state) {
+    static std::vector<std::string> matches;
+    static std::size_t next = 0;
+    try {
+        if (state == 0) {
+            matches.clear();
+            next = 0;
+            if (completingEngine) {
+                const std::string prefix = text;
+                for (std::string &name : completingEngine->knownNames())
+                    if (name.compare(0, prefix.size(), prefix) == 0)
+                        matches.push_back(std::move(name));
+            }
+        }
+    } catch (const std::bad_alloc &) {
+        matches.clear(); // no completion rather than an exception through libedit
+    }
+    return next < matches.size() ? strdup(matches[next++].c_str()) : nullptr;
+}
+
+char **attemptCompletion(const char *text, int, int) {
+    const LineEditor *editor = lineEditor();
+    // No file names when nothing matches.
+    if (editor->attemptedCompletionOver)
+        *editor->attemptedCompletionOver = 1;
+    return editor->completionMatches(text, completeName);
+}
+
 // Lines typed at a terminal, with libedit's editing keys and a history that is read
 // from ~/.zorvic_history at the start; the session's own lines are added to it at the
 // end. The file is read and written here, not by libedit, whose format only libedit
 // reads and whose saving writes the whole history over what other sessions added.
 class EditedLines : public LineSource {
 public:
-    explicit EditedLines(const LineEditor &editor) : editor_(editor) {
+    EditedLines(const LineEditor &editor, Vesk::ZorvicCompiler &engine)
+        : editor_(editor), engine_(engine) {
         // Signals stay with this program's handler: libedit's would pass Ctrl+C on to
         // the whole process group.
         *editor_.catchSignals = 0;
         *editor_.getcFunction = readKey;
+        if (editor_.completes()) {
+            completingEngine = &engine_;
+            previousBreaks_ = *editor_.wordBreaks;
+            if (editor_.completionEntry)
+                *editor_.completionEntry = completeName;
+            else
+                *editor_.attemptedCompletion = attemptCompletion;
+        }
         editor_.usingHistory();
         editor_.stifleHistory(static_cast<int>(kHistoryEntries));
         if (const char *home = std::getenv("HOME"); home && *home) {
@@ -347,17 +415,25 @@ public:
     ~EditedLines() override {
         if (!historyFile_.empty())
             saveHistory(historyFile_, added_);
+        if (editor_.completes()) {
+            completingEngine = nullptr;
+            *editor_.wordBreaks = previousBreaks_; // ours goes with this object
+        }
     }
+
+    void setPrompt(const char *prompt) override { prompt_ = prompt; }
 
     EditedLines(const EditedLines &) = delete;
     EditedLines &operator=(const EditedLines &) = delete;
 
     std::optional<std::string> nextLine() override {
         readyKeyboard();
+        if (editor_.completes())
+            *editor_.wordBreaks = wordBreaks();
         char *text = nullptr;
         for (;;) {
             interrupted = 0;
-            text = editor_.readline(kPrompt);
+            text = editor_.readline(prompt_);
             if (!interrupted)
                 break;
             std::free(text);
@@ -378,7 +454,24 @@ public:
     }
 
 private:
+    // A word to complete starts after a blank, a quote or an operator character, as
+    // the lexer cuts names; operators of the program's own count too.
+    const char *wordBreaks() {
+        breaks_ = " \t\n\"";
+        Vesk::Parser &parser = engine_.engineParser();
+        for (int c = 1; c < 128; ++c) {
+            char ch = static_cast<char>(c);
+            if (parser.precedenceOf(std::string_view(&ch, 1)) != 0)
+                breaks_ += ch;
+        }
+        return breaks_.c_str();
+    }
+
     const LineEditor &editor_;
+    Vesk::ZorvicCompiler &engine_;
+    const char *prompt_ = kPrompt;
+    std::string breaks_;
+    const char *previousBreaks_ = nullptr;
     std::string historyFile_;
     std::string previous_;
     std::vector<std::string> added_; // this session's entries, for the history file
@@ -449,10 +542,153 @@ bool saveHistory(const std::string &path, const std::vector<std::string> &entrie
     return saved;
 }
 
+namespace {
+
+// The operator groups as the evaluator applies them, the tightest first. Rows whose
+// first symbol the revision lacks are left out; "f x" stands for function application.
+struct OperatorGroup {
+    const char *symbols;
+    const char *meaning;
+};
+constexpr OperatorGroup kOperatorGroups[] = {
+    {"( ) [ ]", "brackets, indexing"},
+    {"f x", "a function applied to what follows: sin x"},
+    {"~ \\ ! (prefix)", "conjugate, square root, not"},
+    {"^", "power"},
+    {"- + (prefix)", "negation, plus"},
+    {"* /", "multiplication, division"},
+    {"+ -", "addition, subtraction"},
+    {"< > <= >= == != & && | || %%", "comparisons, and, or, exclusive or"},
+    {"= += -= *= /= ^=", "assignment"},
+    {",", "list of arguments: over(5, 2)"},
+    {"%", "exclusive or"},
+};
+
+constexpr std::size_t kHelpWidth = 80;
+
+// `head`, the words and then the words of `tail`, wrapped to kHelpWidth with an
+// indent of two.
+std::string wrapped(const std::string &head, std::vector<std::string> words,
+                    const std::string &tail = "") {
+    std::istringstream tailWords(tail);
+    for (std::string word; tailWords >> word;)
+        words.push_back(word);
+    std::string text, line = head;
+    for (const std::string &word : words) {
+        if (line.size() + 1 + word.size() > kHelpWidth) {
+            text += line + '\n';
+            line = " ";
+        }
+        line += ' ' + word;
+    }
+    return text + line + '\n';
+}
+
+// The hints for errors caused by a two-letter name read as a product: only when an
+// error names one of its letters as an undefined variable.
+std::string productHints(const std::string &errors, const std::vector<std::string> &products) {
+    std::string hints;
+    std::vector<std::string> given;
+    for (const std::string &name : products) {
+        if (std::find(given.begin(), given.end(), name) != given.end())
+            continue;
+        for (char letter : name) {
+            std::string undefined = "Error: Variable " + std::string(1, letter) + " is undefined.";
+            if (errors.find(undefined) == std::string::npos)
+                continue;
+            hints += "Hint: " + name + " was read as " + name[0] + '*' + name[1] +
+                     " (a two-letter name is a product of two one-letter names unless a "
+                     "function of that name exists)\n";
+            given.push_back(name);
+            break;
+        }
+    }
+    return hints;
+}
+
+// The command of a console line (":help" gives "help"), or nothing for a line of the
+// program.
+std::optional<std::string> consoleCommand(const std::string &line) {
+    std::size_t at = line.find_first_not_of(" \t");
+    if (at == std::string::npos || line[at] != ':')
+        return std::nullopt;
+    std::size_t end = line.find_last_not_of(" \t\r");
+    return line.substr(at + 1, end - at);
+}
+
+void writeErrors(std::ostream &err, bool colour, const std::string &text) {
+    err << (colour ? kRed : "") << text;
+    if (text.back() != '\n')
+        err << '\n';
+    err << (colour ? kReset : "") << std::flush;
+}
+
+} // namespace
+
+std::string helpText(Vesk::Revision revision) {
+    Vesk::ConsoleCompiler engine(revision);
+    Vesk::Parser &parser = engine.engineParser();
+    const std::vector<std::string> &keywords = engine.keywordList();
+    std::vector<std::string> statements = keywords;
+    statements.back() += ';';
+    std::string text = wrapped("Statements:", statements,
+                               "any other line is an expression; a line starting with // is "
+                               "a comment");
+
+    text += "Operators, the tightest first; a group is applied from the right:\n";
+    int group = 0;
+    for (const OperatorGroup &row : kOperatorGroups) {
+        std::string first(row.symbols, std::strcspn(row.symbols, " "));
+        if (first != "f" && parser.precedenceOf(first) == 0)
+            continue;
+        char number[8];
+        std::snprintf(number, sizeof number, "%4d  ", ++group);
+        std::string symbols = row.symbols;
+        symbols.resize(std::max<std::size_t>(symbols.size() + 2, 30), ' ');
+        text += number + symbols + row.meaning + '\n';
+    }
+
+    std::vector<std::string> builtins;
+    for (const auto &[name, function] : parser.functionTable)
+        if (name != "include" &&
+            std::find(keywords.begin(), keywords.end(), name) == keywords.end())
+            builtins.push_back(name);
+    std::sort(builtins.begin(), builtins.end());
+    text += wrapped("Built-ins:", builtins);
+    if (revision == Vesk::Revision::Current) // the prelude needs the current revision's %builtin
+        text += "  %include \"complex.zv\" adds: abs arg conj exp im re sqrt\n";
+    text += "Predefined: p (pi), e and i; a two-letter name such as xy is x*y unless a\n"
+            "  function of that name exists.\n";
+    const std::string more(kContinuationPrompt);
+    text += "Console: the prompt \"" + more.substr(0, more.find_last_not_of(' ') + 1) +
+            "\" means a begin block or a repeat is still open;\n"
+            "  Tab completes names; :help shows this; :quit, exit or Ctrl+D ends the session.\n";
+    return text;
+}
+
 SessionResult runSession(Vesk::ZorvicCompiler &engine, LineSource &source, std::ostream &out,
                          std::ostream &err, bool colour) {
     SessionResult result;
-    while (std::optional<std::string> line = source.nextLine()) {
+    for (;;) {
+        source.setPrompt(engine.openBlocks() > 0 ? kContinuationPrompt : kPrompt);
+        std::optional<std::string> line = source.nextLine();
+        if (!line)
+            break;
+        if (std::optional<std::string> command = consoleCommand(*line)) {
+            if (*command == "quit") {
+                result.ended = true;
+                break;
+            }
+            if (*command == "help") {
+                out << helpText(engine.revision()) << std::flush;
+            } else {
+                result.errors = true;
+                writeErrors(err, colour,
+                            "Unknown console command :" + *command +
+                                " (:help shows this console's commands)\n");
+            }
+            continue;
+        }
         Vesk::ZorvicCompiler::StepResult step;
         {
             RunningEngine running(engine);
@@ -467,10 +703,10 @@ SessionResult runSession(Vesk::ZorvicCompiler &engine, LineSource &source, std::
         out.flush();
         if (!step.errors.empty()) {
             result.errors = true;
-            err << (colour ? kRed : "") << step.errors;
-            if (step.errors.back() != '\n')
-                err << '\n';
-            err << (colour ? kReset : "") << std::flush;
+            std::string text = step.errors;
+            if (text.back() != '\n')
+                text += '\n';
+            writeErrors(err, colour, text + productHints(text, engine.productNames(*line)));
         }
         if (step.ended) {
             result.ended = true;
@@ -488,6 +724,14 @@ bool hasLineEditing() {
 #endif
 }
 
+bool hasTabCompletion() {
+#ifdef ZORVIC_HAVE_LIBEDIT
+    return hasLineEditing() && lineEditor()->completes();
+#else
+    return false;
+#endif
+}
+
 int runInteractive(Vesk::Revision revision, bool colour) {
     Vesk::ConsoleCompiler engine(revision);
     InterruptHandler interruptHandler;
@@ -497,7 +741,7 @@ int runInteractive(Vesk::Revision revision, bool colour) {
         std::cout << kGreeting << std::flush;
 #ifdef ZORVIC_HAVE_LIBEDIT
     if (terminal && hasLineEditing()) {
-        EditedLines lines(*lineEditor());
+        EditedLines lines(*lineEditor(), engine);
         session = runSession(engine, lines, std::cout, std::cerr, colour);
     }
 #endif

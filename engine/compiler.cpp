@@ -1,10 +1,14 @@
 // ZorvicCompiler: the facade; keyword registration, error reports and the run.
 #include "compiler.h"
 
+#include <algorithm>
 #include <iostream>
 #include <limits>
 
 namespace Vesk {
+
+// lexer.cpp: the two-letter names it cuts into products.
+std::vector<std::string> productNamesOf(const Parser &parser, const std::string &line);
 
 namespace {
 // Registered as functions so that they lex as FunctionName, in this order.
@@ -74,6 +78,34 @@ std::vector<Complex> ZorvicCompiler::evaluateAt(const std::string &expression,
         values.push_back(value);
     }
     return values;
+}
+
+std::vector<std::string> ZorvicCompiler::knownNames() const {
+    // A name is one a line can hold when no character of it lexes as an operator;
+    // that leaves out user operators and the variables behind elements ("+a1i0").
+    auto typeable = [this](const std::string &name) {
+        if (name.empty() || (name[0] >= '0' && name[0] <= '9') || name[0] == '.')
+            return false;
+        for (char c : name)
+            if (c == ' ' || c == '"' || parser->precedenceOf(std::string_view(&c, 1)) != 0)
+                return false;
+        return true;
+    };
+    std::vector<std::string> names;
+    for (const auto &[name, function] : parser->functionTable)
+        if (name != "include" && typeable(name)) // `include` is reached as %include only
+            names.push_back(name);
+    const VariableStore &variables = parser->variables;
+    for (VariableStore::Slot s = 0; s < variables.size(); ++s)
+        if (variables.defined(s) && typeable(variables.name(s)))
+            names.push_back(variables.name(s));
+    std::sort(names.begin(), names.end());
+    names.erase(std::unique(names.begin(), names.end()), names.end());
+    return names;
+}
+
+std::vector<std::string> ZorvicCompiler::productNames(const std::string &line) const {
+    return productNamesOf(*parser, line);
 }
 
 bool ZorvicCompiler::handleStatement(const ZorvicFile &, const ZorvicLine &) { return false; }

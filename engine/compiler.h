@@ -90,6 +90,17 @@ public:
     };
     StepResult enterLine(const std::string &line);
 
+    // Read-only queries for an interactive console, between steps.
+    // How many `begin` blocks without their `end`, and `repeat`s without their
+    // `until`, the lines entered so far leave open (interpreter.cpp).
+    int openBlocks() const;
+    // The names a line can use now, sorted: the keywords, the built-ins, the functions
+    // defined so far and the variables that hold a value; no operator symbols.
+    std::vector<std::string> knownNames() const;
+    // The two-letter names in `line` that are read as the product of their two
+    // letters (no function has that name), in the order they come.
+    std::vector<std::string> productNames(const std::string &line) const;
+
     // Loader (loader.cpp).
     ZorvicFile load(std::istream &stream);
     ZorvicFile loadText(const std::string &text);

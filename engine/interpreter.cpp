@@ -29,6 +29,7 @@ struct ZorvicCompiler::Run {
     bool skipPending = false;       // a false `if` waits for the line it skips
     int skipDepth = 0;              // begin ... end levels still to skip
     std::size_t expressionAt = 0;   // position + 1 of the last expression statement
+    int openBegins = 0, openRepeats = 0; // entered without their end or until yet
 
     LazyLines lazy; // lines still kept as text; empty when every line is lexed
     bool allLexed = false; // since the last load or append
@@ -616,6 +617,16 @@ ZorvicCompiler::StepResult ZorvicCompiler::enterLine(const std::string &text) {
     run.allLexed = false;
     run.labelsReady = false; // a new label may have come in
     run.caches.resize(run.lines.size());
+    for (std::size_t at = first; at < run.lines.size(); ++at) {
+        if (run.startsWith(at, "begin"))
+            ++run.openBegins;
+        else if (run.startsWith(at, "end") && run.openBegins > 0)
+            --run.openBegins;
+        else if (run.startsWith(at, "repeat"))
+            ++run.openRepeats;
+        else if (run.startsWith(at, "until") && run.openRepeats > 0)
+            --run.openRepeats;
+    }
     while (run.position == first && first < run.lines.size() && run.skipEntered(first))
         run.position = ++first;
     run.expressionAt = 0;
@@ -644,6 +655,10 @@ ZorvicCompiler::StepResult ZorvicCompiler::enterLine(const std::string &text) {
     step.errors = std::move(errors);
     errors.clear();
     return step;
+}
+
+int ZorvicCompiler::openBlocks() const {
+    return session_ ? session_->openBegins + session_->openRepeats : 0;
 }
 
 } // namespace Vesk

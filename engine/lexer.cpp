@@ -118,31 +118,26 @@ Token Parser::identifierToken(const std::string &name) const {
     return t;
 }
 
-ZorvicLine Parser::tokenize(const std::string &source) const {
-    std::string commaFree;
-    if (revision_ == Revision::Earlier) {
-        // The earlier revision reads every comma as a decimal point, even in strings.
-        commaFree = source;
-        for (char &c : commaFree)
-            if (c == ',')
-                c = '.';
-    }
-    const std::string &text = revision_ == Revision::Earlier ? commaFree : source;
+namespace {
 
-    if (charTableVersion_ != operatorVersion_) {
-        for (int c = 0; c < 256; ++c) {
-            char ch = static_cast<char>(c);
-            operatorChar_[c] = precedenceOf(std::string_view(&ch, 1)) != 0;
-        }
-        charTableVersion_ = operatorVersion_;
-    }
-    auto isOperatorChar = [this](char c) { return operatorChar_[static_cast<unsigned char>(c)]; };
-    auto isOperator = [this](const std::string &s) { return precedenceOf(s) != 0; };
+// The earlier revision reads every comma as a decimal point, even in strings.
+const std::string &revisionText(Revision revision, const std::string &source,
+                                std::string &commaFree) {
+    if (revision != Revision::Earlier)
+        return source;
+    commaFree = source;
+    for (char &c : commaFree)
+        if (c == ',')
+            c = '.';
+    return commaFree;
+}
 
-    // Tokens are gathered in a list kept from call to call, then copied out at
-    // their final size, so that a line's tokens are not moved as the list grows.
-    ZorvicLine &list = scratch_;
-    list.clear();
+// Cuts `text` into `list`. The operator tests come from the parser's table;
+// `onProduct` is told of each two-letter name read as the product of its letters,
+// so that tokenize and productNames cannot disagree about the cut.
+template <class IsOperatorChar, class IsOperator, class OnProduct>
+void lex(const Parser &parser, const std::string &text, IsOperatorChar isOperatorChar,
+         IsOperator isOperator, ZorvicLine &list, OnProduct onProduct) {
     std::size_t pos = 0;
     const std::size_t n = text.size();
 
@@ -205,21 +200,61 @@ ZorvicLine Parser::tokenize(const std::string &source) const {
         std::string identifier = text.substr(start, pos - start);
         if (followsValue(list))
             list.push_back(Token::op("*"));
-        if (identifier.size() == 2 && !functionTable.count(identifier)) {
+        if (identifier.size() == 2 && !parser.functionTable.count(identifier)) {
             char second = identifier[1];
             if (!isDigit(second) && second != '.' && second != '\'' && second != '"') {
-                list.push_back(identifierToken(identifier.substr(0, 1)));
+                onProduct(identifier);
+                list.push_back(parser.identifierToken(identifier.substr(0, 1)));
                 list.push_back(Token::op("*"));
-                list.push_back(identifierToken(identifier.substr(1, 1)));
+                list.push_back(parser.identifierToken(identifier.substr(1, 1)));
                 continue;
             }
         }
-        list.push_back(identifierToken(identifier));
+        list.push_back(parser.identifierToken(identifier));
     }
+}
+
+} // namespace
+
+ZorvicLine Parser::tokenize(const std::string &source) const {
+    std::string commaFree;
+    const std::string &text = revisionText(revision_, source, commaFree);
+
+    if (charTableVersion_ != operatorVersion_) {
+        for (int c = 0; c < 256; ++c) {
+            char ch = static_cast<char>(c);
+            operatorChar_[c] = precedenceOf(std::string_view(&ch, 1)) != 0;
+        }
+        charTableVersion_ = operatorVersion_;
+    }
+    auto isOperatorChar = [this](char c) { return operatorChar_[static_cast<unsigned char>(c)]; };
+    auto isOperator = [this](const std::string &s) { return precedenceOf(s) != 0; };
+
+    // Tokens are gathered in a list kept from call to call, then copied out at
+    // their final size, so that a line's tokens are not moved as the list grows.
+    ZorvicLine &list = scratch_;
+    list.clear();
+    lex(*this, text, isOperatorChar, isOperator, list, [](const std::string &) {});
     ZorvicLine result(std::make_move_iterator(list.begin()), std::make_move_iterator(list.end()));
     if (list.capacity() > 4096)
         ZorvicLine().swap(list); // do not hold on to the room of a huge line
     return result;
+}
+
+// The facade's productNames (declared in compiler.cpp): the lexer's own cut, without
+// the tokens.
+std::vector<std::string> productNamesOf(const Parser &parser, const std::string &line) {
+    std::string commaFree;
+    const std::string &text = revisionText(parser.revision(), line, commaFree);
+    auto isOperatorChar = [&parser](char c) {
+        return parser.precedenceOf(std::string_view(&c, 1)) != 0;
+    };
+    auto isOperator = [&parser](const std::string &s) { return parser.precedenceOf(s) != 0; };
+    ZorvicLine list;
+    std::vector<std::string> names;
+    lex(parser, text, isOperatorChar, isOperator, list,
+        [&names](const std::string &name) { names.push_back(name); });
+    return names;
 }
 
 std::string Parser::tokenText(const Token &token) const {

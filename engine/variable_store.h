@@ -59,6 +59,8 @@ public:
     void set(Slot s, Complex v) { cells_[s] = {v, true}; }
     void remove(Slot s) { cells_[s].defined = false; }
     const std::string &name(Slot s) const { return names_[s]; }
+    // Slots run from 0 to size() - 1.
+    Slot size() const { return static_cast<Slot>(cells_.size()); }
 
 private:
     struct Family {

@@ -24,6 +24,7 @@ add_executable(interactive_tests interactive_test.cpp)
 target_link_libraries(interactive_tests PRIVATE zorvic_interactive GTest::gtest_main util)
 target_include_directories(interactive_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/support)
 target_compile_definitions(interactive_tests PRIVATE
+    ZORVIC_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
     CONSOLE_ZORVIC="$<TARGET_FILE:ConsoleZorvic>")
 add_dependencies(interactive_tests ConsoleZorvic)
 gtest_discover_tests(interactive_tests DISCOVERY_TIMEOUT 60)

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
 #include <vector>
 
 namespace {
@@ -90,6 +92,88 @@ TEST(InteractiveStep, ExitEndsTheSession) {
     Session s;
     s.enter({"exit", "print 1"});
     EXPECT_EQ(s.transcript, "<end><end>");
+}
+
+// The queries an interactive console asks between lines.
+
+// The count of begin blocks and repeats the entered lines leave open, after each line:
+// nesting counts, an end or until with nothing open changes nothing, a block that a
+// false `if` skips still waits for its end, and an error leaves a repeat open.
+TEST(InteractiveQueries, OpenBlocksCountsBeginsAndRepeatsWithoutTheirEnd) {
+    struct Case {
+        std::vector<std::string> lines;
+        std::vector<int> open;
+    };
+    const std::vector<Case> cases = {
+        {{"k = 0", "repeat", "k += 1", "begin", "end", "until k > 2", "k"},
+         {0, 1, 1, 2, 1, 0, 0}},
+        {{"repeat", "begin", "repeat", "until 1", "end", "until 1"}, {1, 2, 3, 2, 1, 0}},
+        {{"end", "until 1", "begin", "end", "end"}, {0, 0, 1, 0, 0}},
+        {{"if 0", "begin", "print 1", "end"}, {0, 1, 1, 0}},
+        {{"repeat", "nope", "until 1"}, {1, 1, 0}},
+        {{"  begin", "ending = 1", "end"}, {1, 1, 0}},
+    };
+    for (const Case &c : cases) {
+        ZorvicCompiler engine;
+        EXPECT_EQ(engine.openBlocks(), 0);
+        std::vector<int> open;
+        for (const std::string &line : c.lines) {
+            engine.enterLine(line);
+            open.push_back(engine.openBlocks());
+        }
+        EXPECT_EQ(open, c.open) << c.lines[1];
+    }
+}
+
+bool has(const std::vector<std::string> &names, const std::string &name) {
+    return std::find(names.begin(), names.end(), name) != names.end();
+}
+
+// Keywords, built-ins and predefined names from the start; then the functions and
+// variables a session defines, but neither operator symbols, nor the variables
+// behind elements, nor a name only mentioned.
+TEST(InteractiveQueries, KnownNamesAreWhatALineCanUse) {
+    ZorvicCompiler engine;
+    std::vector<std::string> names = engine.knownNames();
+    for (const char *name : {"if", "repeat", "print", "sin", "log10", "sum", "derive", "test",
+                             "p", "e", "i"})
+        EXPECT_TRUE(has(names, name)) << name;
+    EXPECT_FALSE(has(names, "include")); // reached through %include only
+    EXPECT_FALSE(has(names, "velocity"));
+    for (const char *line : {"velocity = 3", "function \"square\" x*x",
+                             "operator 10 \"@\" o1+o2", "a[2] = 1", "ghost + 1"})
+        engine.enterLine(line);
+    names = engine.knownNames();
+    EXPECT_TRUE(has(names, "velocity"));
+    EXPECT_TRUE(has(names, "square"));
+    for (const char *absent : {"@", "+a2i0", "a", "ghost"})
+        EXPECT_FALSE(has(names, absent)) << absent;
+    EXPECT_TRUE(std::is_sorted(names.begin(), names.end()));
+    EXPECT_EQ(std::adjacent_find(names.begin(), names.end()), names.end());
+}
+
+// The two-letter names the lexer cuts into products, as it cuts them: not in strings,
+// not with a digit, point or quote second, not once a function has the name.
+TEST(InteractiveQueries, ProductNamesAreTheLexersCuts) {
+    struct Case {
+        std::string line;
+        std::vector<std::string> names;
+    };
+    const std::vector<Case> cases = {
+        {"dz = 5", {"dz"}},
+        {"x1 + ab*cd - ab", {"ab", "cd", "ab"}},
+        {"print \"dz\" 2xy", {"xy"}},
+        {"a' + b. + sin(x) + abc", {}},
+        {"1+dz(2)", {"dz"}},
+    };
+    ZorvicCompiler engine;
+    for (const Case &c : cases)
+        EXPECT_EQ(engine.productNames(c.line), c.names) << c.line;
+    engine.enterLine("function \"dz\" x+1");
+    EXPECT_TRUE(engine.productNames("1+dz(2)").empty());
+    // The earlier revision reads a comma as a point: "2,5xy" is 2.5 times x*y.
+    ZorvicCompiler earlier(Vesk::Revision::Earlier);
+    EXPECT_EQ(earlier.productNames("2,5xy"), std::vector<std::string>{"xy"});
 }
 
 } // namespace

@@ -2,11 +2,13 @@
 // pseudo-terminal with line editing, colours and history.
 #include "interactive.h"
 
+#include "console_compiler.h"
 #include "console_process.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
@@ -14,6 +16,8 @@
 #include <fstream>
 #include <poll.h>
 #include <pty.h>
+#include <set>
+#include <sstream>
 #include <string>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -162,6 +166,242 @@ TEST(InteractivePiped, RefusesAFile) {
     Outcome run = runPiped({"-i", "prog.zv"}, "", false);
     EXPECT_EQ(run.code, 2);
     EXPECT_NE(run.err.find("--interactive"), std::string::npos) << run.err;
+}
+
+// Lines given in advance; records the prompt in force when each line is read.
+class ScriptedLines : public LineSource {
+public:
+    explicit ScriptedLines(std::vector<std::string> lines) : lines_(std::move(lines)) {}
+
+    std::optional<std::string> nextLine() override {
+        prompts.push_back(prompt_);
+        if (read == lines_.size())
+            return std::nullopt;
+        return lines_[read++];
+    }
+    void setPrompt(const char *prompt) override { prompt_ = prompt; }
+
+    std::vector<std::string> prompts;
+    std::size_t read = 0;
+
+private:
+    std::vector<std::string> lines_;
+    std::string prompt_ = "(none)";
+};
+
+struct Shown {
+    std::string out, err;
+    SessionResult result;
+    std::vector<std::string> prompts;
+    std::size_t read = 0;
+};
+
+Shown session(const std::vector<std::string> &lines, bool colour = false) {
+    Vesk::ConsoleCompiler engine;
+    ScriptedLines source(lines);
+    std::ostringstream out, err;
+    Shown shown;
+    shown.result = runSession(engine, source, out, err, colour);
+    shown.out = out.str();
+    shown.err = err.str();
+    shown.prompts = source.prompts;
+    shown.read = source.read;
+    return shown;
+}
+
+// While a begin block or a repeat is open, each line is asked for with the
+// continuation prompt; nesting counts.
+TEST(ConsoleSession, ContinuationPromptWhileABlockIsOpen) {
+    const std::string p = kPrompt, c = kContinuationPrompt;
+    Shown shown = session({"k = 0", "repeat", "k += 1", "begin", "end", "until k == 2", "k",
+                           "if 0", "begin", "print 1", "end"});
+    EXPECT_EQ(shown.prompts, (std::vector<std::string>{p, p, c, c, c, c, p, p, p, c, c, p}));
+    EXPECT_EQ(shown.out, "0\n1\n2\n");
+    EXPECT_EQ(c.size(), p.size());
+}
+
+// A line starting with ":" goes to the console and is no line of the program: the
+// errors after it count the lines as if it were not there, and ":x = 1" defines
+// nothing.
+TEST(ConsoleSession, ColonLinesAreForTheConsole) {
+    const std::string help = helpText(Vesk::Revision::Current);
+    const std::string unknown = " (:help shows this console's commands)\n";
+    struct Case {
+        std::vector<std::string> lines;
+        std::string out, err;
+        bool ended, errors;
+        std::size_t read;
+    };
+    const std::vector<Case> cases = {
+        {{":help"}, help, "", false, false, 1},
+        {{"  :help  ", "q"}, help, "Line 1: Error: Variable q is undefined.\n", false, true, 2},
+        {{"1", ":quit", "2"}, "1\n", "", true, false, 2},
+        {{"1", "\t:quit "}, "1\n", "", true, false, 2},
+        {{":x = 1", "x"}, "",
+         "Unknown console command :x = 1" + unknown + "Line 1: Error: Variable x is undefined.\n",
+         false, true, 2},
+        {{":", "3"}, "3\n", "Unknown console command :" + unknown, false, true, 2},
+    };
+    for (const Case &c : cases) {
+        Shown shown = session(c.lines);
+        EXPECT_EQ(shown.out, c.out) << c.lines.front();
+        EXPECT_EQ(shown.err, c.err) << c.lines.front();
+        EXPECT_EQ(shown.result.ended, c.ended) << c.lines.front();
+        EXPECT_EQ(shown.result.errors, c.errors) << c.lines.front();
+        EXPECT_EQ(shown.read, c.read) << c.lines.front();
+    }
+}
+
+// After the engine's own messages, unchanged, a hint when one of them names a letter of
+// a two-letter name of the entered line as an undefined variable; no hint otherwise.
+TEST(ConsoleSession, HintsAtATwoLetterNameReadAsAProduct) {
+    auto hint = [](const std::string &name) {
+        return "Hint: " + name + " was read as " + name[0] + "*" + name[1] +
+               " (a two-letter name is a product of two one-letter names unless a function "
+               "of that name exists)\n";
+    };
+    struct Case {
+        std::vector<std::string> lines;
+        std::string err;
+    };
+    const std::vector<Case> cases = {
+        {{"dz = 5"},
+         "Line 1: Error: Variable z is undefined.\nError: Variable d is undefined.\n"
+         "Error: L-value required in \"(0) = (5)\"\n" + hint("dz")},
+        {{"d = 1", "dz"}, "Line 2: Error: Variable z is undefined.\n" + hint("dz")},
+        {{"ab + ab + cd"},
+         "Line 1: Error: Variable d is undefined.\nError: Variable c is undefined.\n"
+         "Error: Variable b is undefined.\nError: Variable a is undefined.\n"
+         "Error: Variable b is undefined.\nError: Variable a is undefined.\n" +
+             hint("ab") + hint("cd")},
+        {{"nope"}, "Line 1: Error: Variable nope is undefined.\n"},
+        {{"x = 1", "y = 2", "xy + q"}, "Line 3: Error: Variable q is undefined.\n"},
+        {{"d = 1", "print \"dz\" z"}, "Line 2: Error: Variable z is undefined.\n"},
+        {{"function \"dz\" x+1", "dz(q)"}, "Line 2: Error: Variable q is undefined.\n"},
+        {{"z + dz"}, "Line 1: Error: Variable z is undefined.\nError: Variable d is undefined.\n"
+                     "Error: Variable z is undefined.\n" + hint("dz")},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(session(c.lines).err, c.err) << c.lines.back();
+    // In colour the hint is red with the errors.
+    EXPECT_EQ(session({"d = 1", "dz"}, true).err,
+              "\x1b[91mLine 2: Error: Variable z is undefined.\n" + hint("dz") + "\x1b[0m");
+}
+
+std::set<std::string> wordsOf(const std::string &text) {
+    std::set<std::string> words;
+    std::istringstream in(text);
+    for (std::string word; in >> word;)
+        words.insert(word);
+    return words;
+}
+
+// The text from `from` (left out) to `to` (left out) in `text`.
+std::string between(const std::string &text, const std::string &from, const std::string &to) {
+    std::size_t start = text.find(from);
+    if (start == std::string::npos)
+        return "";
+    start += from.size();
+    std::size_t end = text.find(to, start);
+    return text.substr(start, end == std::string::npos ? std::string::npos : end - start);
+}
+
+// :help cannot go stale: its statements are the engine's keywords, its built-ins the
+// engine's functions, its predefined names are defined, and its operator groups have
+// the engine's operators, all of them, each group applied before the next. It fits
+// a screen of 24 lines of 80 columns with the prompt after it.
+TEST(ConsoleHelp, IsTrueToTheEngineAndFitsOneScreen) {
+    for (Vesk::Revision revision : {Vesk::Revision::Current, Vesk::Revision::Earlier}) {
+        SCOPED_TRACE(revision == Vesk::Revision::Current ? "current" : "earlier");
+        const std::string help = helpText(revision);
+        Vesk::ConsoleCompiler engine(revision);
+        Vesk::Parser &parser = engine.engineParser();
+
+        std::istringstream lines(help);
+        int count = 0;
+        for (std::string line; std::getline(lines, line); ++count)
+            EXPECT_LE(line.size(), 80u) << line;
+        EXPECT_LE(count, 23);
+
+        const std::vector<std::string> &keywordList = engine.keywordList();
+        const std::set<std::string> keywords(keywordList.begin(), keywordList.end());
+        EXPECT_EQ(wordsOf(between(help, "Statements:", ";")), keywords);
+
+        const bool current = revision == Vesk::Revision::Current;
+        std::set<std::string> builtins = wordsOf(
+            between(help, "Built-ins:", current ? "\n  %include" : "\nPredefined:"));
+        for (const std::string &name : builtins)
+            EXPECT_TRUE(parser.functionTable.count(name) && !keywords.count(name)) << name;
+        for (const auto &[name, function] : parser.functionTable)
+            EXPECT_TRUE(builtins.count(name) || keywords.count(name) || name == "include")
+                << name << " is not in :help";
+        EXPECT_TRUE(builtins.count("sin"));
+        EXPECT_EQ(builtins.count("sum"), current ? 1u : 0u);
+
+        // What the complex prelude adds, as the source tree's prelude adds it.
+        const std::string prelude = "%include \"complex.zv\" adds:";
+        EXPECT_EQ(help.find(prelude) != std::string::npos, current);
+        if (current) {
+            setenv("ZORVIC_PATH", (std::string(ZORVIC_SOURCE_DIR) + "/data").c_str(), 1);
+            Vesk::ConsoleCompiler including;
+            unsetenv("ZORVIC_PATH");
+            const std::size_t before = including.engineParser().functionTable.size();
+            auto step = including.enterLine("%include \"complex.zv\"");
+            ASSERT_EQ(step.errors, "");
+            std::set<std::string> added;
+            for (const auto &[name, function] : including.engineParser().functionTable)
+                if (!parser.functionTable.count(name))
+                    added.insert(name);
+            EXPECT_GT(including.engineParser().functionTable.size(), before);
+            EXPECT_EQ(wordsOf(between(help, prelude, "\n")), added);
+        }
+
+        std::set<std::string> predefined;
+        for (const std::string &word : wordsOf(between(help, "Predefined:", ";")))
+            if (word.size() <= 2 && std::isalpha(static_cast<unsigned char>(word[0])))
+                predefined.insert(word.substr(0, 1));
+        EXPECT_EQ(predefined, (std::set<std::string>{"p", "e", "i"}));
+        for (const std::string &name : predefined)
+            EXPECT_TRUE(parser.hasVariable(name)) << name;
+
+        // "   8  < > <= ...   comparisons, ..." after the "Operators" line.
+        std::istringstream rows(between(help, "Operators", "\nBuilt-ins:"));
+        std::string row;
+        std::getline(rows, row);
+        std::set<std::string> listed;
+        int number = 0, previous = 1000;
+        for (; std::getline(rows, row);) {
+            // The number, two blanks, the symbols, two blanks or more, the meaning.
+            std::size_t digits = row.find_first_not_of(' ');
+            std::size_t symbolsAt = row.find("  ", digits) + 2;
+            std::size_t meaningAt = row.find("  ", symbolsAt);
+            ASSERT_TRUE(digits < symbolsAt && meaningAt != std::string::npos &&
+                        row.find_first_not_of(' ', meaningAt) != std::string::npos)
+                << row;
+            EXPECT_EQ(row.substr(digits, symbolsAt - 2 - digits), std::to_string(++number));
+            std::vector<std::string> symbols;
+            std::istringstream in(row.substr(symbolsAt, meaningAt - symbolsAt));
+            for (std::string symbol; in >> symbol;)
+                symbols.push_back(symbol);
+            if (symbols == std::vector<std::string>{"f", "x"})
+                continue; // function application: no operator of the table
+            if (symbols.back() == "(prefix)") {
+                symbols.pop_back();
+                for (std::string &symbol : symbols) // as the lexer names the signs
+                    symbol = symbol == "-" ? "_" : symbol == "+" ? "#" : symbol;
+            }
+            const int level = parser.precedenceOf(symbols.front());
+            EXPECT_LT(level, previous) << row;
+            for (const std::string &symbol : symbols) {
+                EXPECT_EQ(parser.precedenceOf(symbol), level) << symbol << " in " << row;
+                listed.insert(symbol);
+            }
+            previous = level;
+        }
+        EXPECT_GE(number, 10);
+        for (const auto &[symbol, level] : parser.operatorTable)
+            EXPECT_TRUE(listed.count(symbol) || symbol == "//") << symbol << " is not in :help";
+    }
 }
 
 // The history file, read and written as a session does at its start and end.
@@ -429,6 +669,47 @@ TEST_F(InteractiveTerminal, PromptsShowsValuesAndRedErrors) {
     ASSERT_TRUE(readUntil("zorvic> ")) << screen_;
     typeAtPrompt("x + 1\r");
     EXPECT_TRUE(readUntil("43\r\n")) << screen_;
+    endSession();
+}
+
+// While a begin block or a repeat is open the terminal shows the continuation prompt,
+// with line editing or without.
+TEST_F(InteractiveTerminal, ShowsTheContinuationPromptWhileABlockIsOpen) {
+    const std::string more = kContinuationPrompt;
+    start();
+    ASSERT_TRUE(readUntil(kPrompt)) << screen_;
+    typeAtPrompt("k = 0\r");
+    ASSERT_TRUE(readUntil(kPrompt)) << screen_;
+    typeAtPrompt("repeat\r");
+    EXPECT_TRUE(readUntil("repeat\r\n" + more)) << screen_;
+    typeAtPrompt("k += 1\r");
+    EXPECT_TRUE(readUntil("1\r\n" + more)) << screen_;
+    typeAtPrompt("until k == 3\r");
+    EXPECT_TRUE(readUntil(std::string("until k == 3\r\n") + kPrompt)) << screen_;
+    typeAtPrompt("k\r");
+    EXPECT_TRUE(readUntil("\r\n3\r\n")) << screen_;
+    endSession();
+}
+
+// Tab completes a keyword, a built-in, and a variable and a function defined in the
+// session, also after an operator; only then does the line compute 42.
+TEST_F(InteractiveTerminal, TabCompletesKeywordsBuiltinsAndDefinedNames) {
+    if (!hasTabCompletion())
+        GTEST_SKIP() << "built without libedit, or its libedit has no completion";
+    start();
+    ASSERT_TRUE(readUntil(kPrompt)) << screen_;
+    typeAtPrompt("velocity = 3\r");
+    ASSERT_TRUE(readUntil("\r\n3\r\n")) << screen_;
+    ASSERT_TRUE(readUntil(kPrompt)) << screen_;
+    typeAtPrompt("function \"square\" x*x\r");
+    ASSERT_TRUE(readUntil(kPrompt)) << screen_;
+    typeAtPrompt("2*velo\t+squ\t(fact\t(3))\r");
+    EXPECT_TRUE(readUntil("2*velocity +square (factorial (3))")) << screen_;
+    EXPECT_TRUE(readUntil("\r\n42\r\n")) << screen_;
+    ASSERT_TRUE(readUntil(kPrompt)) << screen_;
+    typeAtPrompt("repe\t\r");
+    EXPECT_TRUE(readUntil(kContinuationPrompt)) << screen_;
+    typeAtPrompt("until 1\r");
     endSession();
 }
 
