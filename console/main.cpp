@@ -27,6 +27,8 @@ const char *const kHelp =
     "  (nothing)          ask whether to read the program from the keyboard or a file\n"
     "\n"
     "  -i, --interactive  run each line as soon as it is entered, with line editing\n"
+    "                     and Tab completion; a prompt of dots while a begin block or\n"
+    "                     a repeat is open; :help shows a summary, :quit ends\n"
     "  --no-wait          do not wait for Enter before ending\n"
     "  --color=WHEN       colour the text: always, never or auto (the default: only\n"
     "                     on a terminal, and never when NO_COLOR is set)\n"

@@ -7,8 +7,9 @@
 // statements. A ```zorvic-editor block is a program as the editor's in-process run
 // (F5) runs it: the earlier revision, with no input, and what `input` flushes lost. A block's text ends with a line feed, so an error text that ends
 // without one is compared with a line feed added. A ```zorvic-session block is a
-// transcript of the interactive console: lines that start with the prompt are typed,
-// the others are what the console shows, output and errors in order.
+// transcript of the interactive console: lines that start with the prompt (or the
+// continuation prompt, which they must then get) are typed, the others are what the
+// console shows, output and errors in order.
 #include "interactive.h"
 #include "run_program.h"
 
@@ -163,26 +164,34 @@ public:
     std::optional<std::string> nextLine() override {
         if (next_ == lines_.size())
             return std::nullopt;
+        prompts.push_back(prompt_);
         return lines_[next_++];
     }
+    void setPrompt(const char *prompt) override { prompt_ = prompt; }
+
+    std::vector<std::string> prompts; // the one in force for each line read
 
 private:
     std::vector<std::string> lines_;
     std::size_t next_ = 0;
+    std::string prompt_;
 };
 
 class GuideSession : public ::testing::TestWithParam<Session> {};
 
 TEST_P(GuideSession, ConsoleShowsTheTranscript) {
     const Session &session = GetParam();
-    std::vector<std::string> typed;
+    std::vector<std::string> typed, prompts;
     std::string shown;
     std::istringstream transcript(session.transcript);
     for (std::string line; std::getline(transcript, line);) {
-        if (line.rfind(kPrompt, 0) == 0)
-            typed.push_back(line.substr(kPrompt.size()));
-        else
+        bool more = line.rfind(kContinuationPrompt, 0) == 0;
+        if (line.rfind(kPrompt, 0) == 0 || more) {
+            prompts.push_back(more ? kContinuationPrompt : kPrompt);
+            typed.push_back(line.substr(prompts.back().size()));
+        } else {
             shown += line + "\n";
+        }
     }
     Vesk::ConsoleCompiler engine;
     TypedLines lines(typed);
@@ -190,6 +199,7 @@ TEST_P(GuideSession, ConsoleShowsTheTranscript) {
     runSession(engine, lines, screen, screen, false);
     SCOPED_TRACE("docs/language.md:" + std::to_string(session.line));
     EXPECT_EQ(screen.str(), shown);
+    EXPECT_EQ(lines.prompts, prompts);
 }
 
 std::string sessionName(const ::testing::TestParamInfo<Session> &info) {
