@@ -38,9 +38,14 @@ const char *const kHelp =
     "  --version          show the version and exit\n"
     "\n"
     "Exit status: 0 when the program ran without errors, 1 when the file cannot be\n"
-    "opened or the program reported errors, 2 for a bad command line. With -i, 0\n"
-    "when the lines are typed at a terminal; lines from a pipe or a file give 1 when\n"
-    "any of them reported an error.\n";
+    "opened or read, the program reported errors, the output could not be written or\n"
+    "memory ran out, 2 for a bad command line. With -i, 0 when the lines are typed at\n"
+    "a terminal; lines from a pipe or a file give 1 when any of them reported an\n"
+    "error.\n"
+    "\n"
+    "ZORVIC_PATH: folders, separated by colons, where %include looks for a file not\n"
+    "found from the current folder, before the installed data folder that holds\n"
+    "complex.zv, the complex prelude.\n";
 
 // Console colours, numbered as the classic console attributes.
 enum Attribute { kNormal = 7, kBrightWhite = 15, kBrightRed = 12, kYellow = 14 };
