@@ -13,10 +13,14 @@ const outDir = path.resolve(process.argv[2] ?? path.join(webDir, '..', 'build', 
 const examplesPlugin = {
     name: 'zorvic-examples',
     setup(build) {
-        build.onResolve({ filter: /^zorvic:examples$/ }, () => ({ path: examplesDir, namespace: 'examples' }));
+        build.onResolve({ filter: /^zorvic:examples$/ },
+                        () => ({ path: examplesDir, namespace: 'examples' }));
         build.onLoad({ filter: /.*/, namespace: 'examples' }, () => {
             const examples = fs.readdirSync(examplesDir).filter((f) => f.endsWith('.zv')).sort()
-                .map((f) => ({ name: f.slice(0, -3), text: fs.readFileSync(path.join(examplesDir, f), 'utf8') }));
+                .map((f) => ({
+                    name: f.slice(0, -3),
+                    text: fs.readFileSync(path.join(examplesDir, f), 'utf8'),
+                }));
             return { contents: JSON.stringify(examples), loader: 'json', watchDirs: [examplesDir] };
         });
     },
@@ -24,7 +28,10 @@ const examplesPlugin = {
 
 fs.mkdirSync(outDir, { recursive: true });
 await esbuild.build({
-    entryPoints: { main: path.join(webDir, 'src', 'main.js'), worker: path.join(webDir, 'src', 'worker.js') },
+    entryPoints: {
+        main: path.join(webDir, 'src', 'main.js'),
+        worker: path.join(webDir, 'src', 'worker.js'),
+    },
     bundle: true,
     format: 'iife',
     target: ['chrome103', 'firefox113'],

@@ -95,7 +95,9 @@ async function runProgram() {
     $('errors').textContent = '';
     setStatus('running', 'Running…');
     try {
-        const result = await engine.request({ type: 'run', program: program(), input: $('input').value });
+        const result = await engine.request({
+            type: 'run', program: program(), input: $('input').value,
+        });
         $('output').textContent = result.output;
         $('errors').textContent = result.errors;
         if (result.failed) {
@@ -232,7 +234,8 @@ async function plot() {
               `${Math.round(result.milliseconds)} ms`;
         setStatus('ended', 'Plotted');
     } catch (error) {
-        $('plot-status').textContent = error.stopped ? 'Stopped' : `The engine failed: ${error.message}`;
+        $('plot-status').textContent =
+            error.stopped ? 'Stopped' : `The engine failed: ${error.message}`;
     }
     if (plotQueued) {
         const next = plotQueued;

@@ -88,7 +88,7 @@ onmessage = (event) => {
         // The page compiles the module once and hands it to every worker it starts.
         createZorvic({
             instantiateWasm(imports, done) {
-                WebAssembly.instantiate(event.data.module, imports).then((instance) => done(instance));
+                WebAssembly.instantiate(event.data.module, imports).then(done);
                 return {};
             },
         }).then((module) => {

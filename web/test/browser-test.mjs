@@ -71,8 +71,9 @@ async function check(name, body) {
 
 const runState = (page) => page.$eval('#status', (e) => e.dataset.state);
 const waitForRunEnd = (page, timeout = 10000) =>
-    page.waitForFunction(() => ['ended', 'failed'].includes(document.getElementById('status').dataset.state),
-                         { timeout });
+    page.waitForFunction(
+        () => ['ended', 'failed'].includes(document.getElementById('status').dataset.state),
+        { timeout });
 const panes = async (page) => ({
     output: await page.$eval('#output', (e) => e.textContent),
     errors: await page.$eval('#errors', (e) => e.textContent),
@@ -306,7 +307,8 @@ await check('the plot evaluates the functions the program defined', async (page)
     await open(page, `#src=${encodeURIComponent('function "g" 0-x\n')}`);
     await page.focus('.cm-content');
     await page.click('#plot-expression');
-    assert.deepEqual(await page.$$eval('#plot-function option', (o) => o.map((x) => x.value)), ['', 'g']);
+    const choices = await page.$$eval('#plot-function option', (o) => o.map((x) => x.value));
+    assert.deepEqual(choices, ['', 'g']);
     await page.select('#plot-function', 'g');
     assert.equal(await page.$eval('#plot-expression', (e) => e.value), 'g(z)');
     await page.$eval('#plot', (e) => { delete e.dataset.view; });
@@ -351,11 +353,13 @@ await check('the wheel zooms about the pointer', async (page) => {
     const [left, top, width] = box.image.split(' ').map(Number);
     await page.$eval('#plot', (e) => { delete e.dataset.view; });
     // At the centre, z = 0: zooming in keeps it there.
-    await page.mouse.move(box.left + (left + width / 2) * box.scale, box.top + (top + width / 2) * box.scale);
+    await page.mouse.move(box.left + (left + width / 2) * box.scale,
+                          box.top + (top + width / 2) * box.scale);
     await page.mouse.wheel({ deltaY: -100 });
     await page.waitForFunction(() => document.getElementById('plot').dataset.view, { timeout: 10000 });
     const view = (await page.$eval('#plot', (e) => e.dataset.view)).split(' ').map(Number);
-    view.forEach((bound, k) => assert.ok(Math.abs(bound - [-1.6, 1.6, -1.6, 1.6][k]) < 0.02, String(view)));
+    const expected = [-1.6, 1.6, -1.6, 1.6];
+    view.forEach((bound, k) => assert.ok(Math.abs(bound - expected[k]) < 0.02, String(view)));
 });
 
 await browser.close();
