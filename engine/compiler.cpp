@@ -1,5 +1,6 @@
 // ZorvicCompiler: the facade; keyword registration, error reports and the run.
 #include "compiler.h"
+#include "planned.h"
 
 #include <algorithm>
 #include <iostream>

@@ -3,6 +3,7 @@
 // for the reference evaluation and for uncommon lines, the plain way (`line`: the
 // statement handlers on a copy of the line's tokens).
 #include "compiler.h"
+#include "planned.h"
 #include "engine_limits.h"
 
 #include <istream>

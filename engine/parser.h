@@ -3,20 +3,23 @@
 
 #include "engine_limits.h"
 #include "function.h"
-#include "plan.h"
 #include "token.h"
 #include "variable_store.h"
 
 #include <atomic>
+#include <cstdint>
 #include <functional>
-#include <map>
-#include <unordered_map>
-#include <span>
 #include <initializer_list>
+#include <memory>
+#include <span>
 #include <string>
 #include <string_view>
+#include <unordered_map>
+#include <vector>
 
 namespace Vesk {
+
+struct Plan;
 
 class Parser {
 public:
@@ -72,28 +75,13 @@ public:
                               unsigned max);
 
     // Evaluates tokens[from, to) (to the end without `to`) through the slot's plan
-    // (or plainly when it has none). Inline: this and runPlan are on the path of
-    // every line run.
-    Complex evaluatePlanned(const ZorvicLine &tokens, PlanSlot &slot, std::size_t from = 0,
-                            std::size_t to = std::dynamic_extent) {
-        if (slot.ready && slot.plan && slot.operatorVersion == operatorVersion_ && !literal)
-            [[likely]]
-            return runPlan(*slot.plan);
-        std::span<const Token> all(tokens);
-        return planAndEvaluate(to == std::dynamic_extent ? all.subspan(from)
-                                                         : all.subspan(from, to - from),
-                               slot);
-    }
+    // (or plainly when it has none). These three are on the path of every line run:
+    // they are inline, in planned.h, which the engine files that call them include.
+    inline Complex evaluatePlanned(const ZorvicLine &tokens, PlanSlot &slot,
+                                   std::size_t from = 0, std::size_t to = std::dynamic_extent);
     // The body of an expression function or user operator.
-    Complex evaluateBody(const Function &function) {
-        return evaluatePlanned(function.body, function.planSlot);
-    }
-    Complex runPlan(const Plan &plan) {
-        if (plan.shape != Plan::General && !unwinding_ && !budgetUsedUp_ &&
-            depth_ + plan.depthNeeded <= kMaxNesting && !stopRequested()) [[likely]]
-            return plan.shape == Plan::Single ? runSingle(plan) : runStraight(plan);
-        return runSteps(plan);
-    }
+    inline Complex evaluateBody(const Function &function);
+    inline Complex runPlan(const Plan &plan);
     std::shared_ptr<const Plan> makePlan(std::span<const Token> tokens);
     Complex runStraight(const Plan &plan);
     Complex runSingle(const Plan &plan);

@@ -5,7 +5,7 @@
 #include "complexmath.h"
 #include "engine_limits.h"
 #include "parser.h"
-#include "plan.h"
+#include "planned.h"
 
 #include <cmath>
 

@@ -1,6 +1,7 @@
 // Variables (the store's tables of names and elements), function records, calls with an
 // argument list, and the text form of values.
 #include "parser.h"
+#include "planned.h"
 
 #include <charconv>
 #include <cmath>

@@ -1,0 +1,33 @@
+// The planned evaluation's entry points, inline because every line run passes through
+// them. Only the engine's own files include this (and with it the plan's layout); the
+// facade and the front ends need neither.
+#pragma once
+
+#include "parser.h"
+#include "plan.h"
+
+namespace Vesk {
+
+inline Complex Parser::evaluatePlanned(const ZorvicLine &tokens, PlanSlot &slot,
+                                       std::size_t from, std::size_t to) {
+    if (slot.ready && slot.plan && slot.operatorVersion == operatorVersion_ && !literal)
+        [[likely]]
+        return runPlan(*slot.plan);
+    std::span<const Token> all(tokens);
+    return planAndEvaluate(to == std::dynamic_extent ? all.subspan(from)
+                                                     : all.subspan(from, to - from),
+                           slot);
+}
+
+inline Complex Parser::evaluateBody(const Function &function) {
+    return evaluatePlanned(function.body, function.planSlot);
+}
+
+inline Complex Parser::runPlan(const Plan &plan) {
+    if (plan.shape != Plan::General && !unwinding_ && !budgetUsedUp_ &&
+        depth_ + plan.depthNeeded <= kMaxNesting && !stopRequested()) [[likely]]
+        return plan.shape == Plan::Single ? runSingle(plan) : runStraight(plan);
+    return runSteps(plan);
+}
+
+} // namespace Vesk
