@@ -1,6 +1,7 @@
 // Micro-benchmarks of the engine's pieces: lexing a line, evaluating typical lines
 // (planned and plainly), reloading a program, and whole small runs.
 #include "compiler.h"
+#include "planned.h"
 
 #include <benchmark/benchmark.h>
 

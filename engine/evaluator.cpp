@@ -1,13 +1,12 @@
 // Evaluator: reduces a token list level by level, from the brackets down to the last level.
 #include "complexmath.h"
+#include "messages.h"
 #include "engine_limits.h"
 #include "parser.h"
 
 namespace Vesk {
 
 namespace {
-// Function application has its own fixed level; no operator is reduced there.
-constexpr int kApplicationLevel = 15;
 
 Token zero() { return Token::number(Complex(0, 0)); }
 
@@ -29,7 +28,7 @@ public:
             return true;
         }
         if (parser_.depth_ > kMaxNesting) {
-            parser_.error("Error: Expression nesting too deep\n");
+            parser_.error(Message::kNestingTooDeep);
             parser_.unwinding_ = true;
             return true;
         }
@@ -92,7 +91,7 @@ void Parser::error(std::initializer_list<std::string_view> parts) {
 }
 
 void Parser::cannotEvaluate(const ZorvicLine &list) {
-    std::string message = "Error: Cannot evaluate \"";
+    std::string message = Message::kCannotEvaluate;
     for (const Token &t : list)
         message += tokenText(t) + " ";
     error(message + "\"\n");
@@ -113,7 +112,7 @@ Token Parser::evaluate(ZorvicLine list) {
     if (guard.refused())
         return zero();
     if (list.empty()) {
-        error("Error: No tokens to parse\n");
+        error(Message::kNoTokens);
         return zero();
     }
     // The current revision reduces down to the level of ";", the earlier one
@@ -131,7 +130,7 @@ Token Parser::evaluate(ZorvicLine list) {
     if (list.size() == 1)
         return list.front();
     if (list.empty())
-        error("Error: No valid result could be extracted.\n");
+        error(Message::kNoResult);
     else
         cannotEvaluate(list);
     return zero();
@@ -148,13 +147,13 @@ Complex Parser::evaluateNumber(ZorvicLine tokens) {
         break;
     }
     if (revision_ == Revision::Current)
-        error("Error: Unable to parse a numeric value from the expression\n");
+        error(Message::kNotNumeric);
     else if (result.kind == FunctionName)
         error({"Error: ", result.name, " is a function.\n"});
     else if (result.kind == String)
-        error("Error: Conversion string==>complex not possible\n");
+        error(Message::kConversionNotPossible);
     else
-        error("Error: Non-nary operators not allowed.\n");
+        error(Message::kNonNaryOperators);
     return Complex(0, 0);
 }
 
@@ -216,7 +215,7 @@ void Parser::reduceBracket(ZorvicLine &list, std::size_t at) {
     std::size_t close = matchingClose(list, at, "(", ")");
     ZorvicLine inner;
     if (close == list.size()) {
-        error("Error: No matching ')' found.\n");
+        error(Message::kNoMatchingBracket);
         close = list.size() - 1; // the last token closes, and is part of the group
         if (close > at)
             inner.assign(list.begin() + static_cast<std::ptrdiff_t>(at) + 1, list.end());
@@ -236,7 +235,7 @@ void Parser::reduceIndex(ZorvicLine &list, std::size_t at) {
     std::size_t close = matchingClose(list, at, "[", "]");
     std::size_t end = close; // one past the last token to remove
     if (close == list.size())
-        error("Error: No matching ']' found\n");
+        error(Message::kNoMatchingIndexBracket);
     else
         end = close + 1;
     ZorvicLine inner(list.begin() + static_cast<std::ptrdiff_t>(at) + 1,
@@ -245,7 +244,7 @@ void Parser::reduceIndex(ZorvicLine &list, std::size_t at) {
     auto first = list.begin() + static_cast<std::ptrdiff_t>(at);
     auto last = list.begin() + static_cast<std::ptrdiff_t>(end);
     if (at == 0 || list[at - 1].kind != Variable) {
-        error(at == 0 ? "Error: [] needs a left argument\n" : "Error: [] needs a variable\n");
+        error(at == 0 ? Message::kIndexNeedsLeft : Message::kIndexNeedsVariable);
         list.erase(first, last);
         return;
     }
@@ -257,7 +256,7 @@ void Parser::reduceIndex(ZorvicLine &list, std::size_t at) {
 
 void Parser::reduceUnary(ZorvicLine &list, std::size_t at) {
     if (at + 1 >= list.size()) {
-        error("Error: Unary operator cannot be used\n");
+        error(Message::kUnaryOperatorCannotBeUsed);
         list.erase(list.begin() + static_cast<std::ptrdiff_t>(at));
         return;
     }
@@ -283,7 +282,7 @@ Token Parser::joinList(Token &left, Token &right) {
 
 bool Parser::reduceBinary(ZorvicLine &list, std::size_t at) {
     if (at == 0 || at + 1 >= list.size()) {
-        error("Error: Binary operator cannot be used\n");
+        error(Message::kBinaryOperatorCannotBeUsed);
         list.erase(list.begin() + static_cast<std::ptrdiff_t>(at));
         return false;
     }

@@ -1,6 +1,7 @@
 // Library: function application, the elementary functions, the numeric and token
 // built-ins, the factorial table and the predefined names.
 #include "complexmath.h"
+#include "messages.h"
 #include "engine_limits.h"
 #include "parser.h"
 
@@ -419,7 +420,7 @@ Complex Parser::applyFunction(const Token &function, const Token &argument) {
     if (argument.kind == Number || argument.kind == Variable) {
         z = numericValue(argument);
     } else if (!tokenBuiltin) {
-        error({"Error: Erroneous argument in \"", tokenText(function), " ", tokenText(argument),
+        error({Message::kErroneousArgument, tokenText(function), " ", tokenText(argument),
                "\"\n"});
         return {0, 0};
     }

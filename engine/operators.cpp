@@ -1,5 +1,6 @@
 // Operators: the built-in unary and binary operators, assignments and user operators.
 #include "operators.h"
+#include "messages.h"
 #include "complexmath.h"
 #include "parser.h"
 
@@ -70,11 +71,11 @@ Complex Parser::applyUnary(const std::string &symbol, const Token &operand) {
     if (hasValue(operand))
         z = numericValue(operand);
     else
-        error({"Error: Invalid right operand when evaluating \"", symbol, " ",
+        error({Message::kInvalidRightOperand, symbol, " ",
                tokenText(operand), "\"\n"});
     if (UnaryCode code = unaryCode(symbol); code != UnaryCode::Unknown)
         return applyUnaryCode(code, z);
-    error({"Error: Unknown unary operator: ", symbol, "\n"});
+    error({Message::kUnknownUnaryOperator, symbol, "\n"});
     return {0, 0};
 }
 
@@ -83,12 +84,12 @@ Complex Parser::applyBinary(const Token &left, const std::string &symbol, const 
     if (hasValue(right))
         r = numericValue(right);
     else
-        operandError("Error: Erroneous right operand in \"", left, symbol, right);
+        operandError(Message::kErroneousRightOperand, left, symbol, right);
 
     BinaryCode code = binaryCode(symbol);
     if (isAssignment(code)) {
         if (left.kind != Variable) {
-            operandError("Error: L-value required in \"", left, symbol, right);
+            operandError(Message::kLValueRequired, left, symbol, right);
             return {0, 0};
         }
         Complex v = code == BinaryCode::Assign ? r : combine(code, getVariable(left.name), r);
@@ -100,13 +101,13 @@ Complex Parser::applyBinary(const Token &left, const std::string &symbol, const 
     if (hasValue(left))
         l = numericValue(left);
     else
-        operandError("Error: Erroneous left operand in \"", left, symbol, right);
+        operandError(Message::kErroneousLeftOperand, left, symbol, right);
 
     if (code != BinaryCode::Other)
         return combine(code, l, r);
     auto user = functionTable.find(symbol);
     if (user == functionTable.end()) {
-        error({"Error: Unknown binary operator : ", symbol, "\n"});
+        error({Message::kUnknownBinaryOperator, symbol, "\n"});
         return {0, 0};
     }
     return applyUserOperator(user->second, l, r);

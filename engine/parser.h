@@ -21,6 +21,10 @@ namespace Vesk {
 
 struct Plan;
 
+// Function application has its own fixed level of the reduction; no operator is
+// reduced there.
+constexpr int kApplicationLevel = 15;
+
 class Parser {
 public:
     explicit Parser(Revision revision = Revision::Current);

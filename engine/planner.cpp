@@ -7,13 +7,13 @@
 // operation is recorded as a step reading that operand at run time. The cells sit
 // in a linked list, so a reduction never moves the rest of a long line.
 #include "parser.h"
+#include "messages.h"
 #include "plan.h"
 
 namespace Vesk {
 
 namespace {
 
-constexpr int kApplicationLevel = 15;
 
 struct Cell {
     int kind = Number;
@@ -191,7 +191,7 @@ private:
         plan_.steps.push_back(Step{Step::Enter});
         Cell result;
         if (list.empty()) {
-            message("Error: No tokens to parse\n");
+            message(Message::kNoTokens);
             result = numberCell(newRegister());
         } else {
             Links links(std::move(list));
@@ -216,7 +216,7 @@ private:
         if (left.size() == 1)
             return std::move(links.cells[left[0]]);
         if (left.empty()) {
-            message("Error: No valid result could be extracted.\n");
+            message(Message::kNoResult);
         } else {
             std::vector<Operand> members;
             for (int k : left)
@@ -277,7 +277,7 @@ private:
         int close = links.matching(at, "(", ")");
         std::vector<Cell> inner;
         if (close < 0) {
-            message("Error: No matching ')' found.\n");
+            message(Message::kNoMatchingBracket);
             close = links.tail;
             if (close != at)
                 inner = links.take(links.next[at], close);
@@ -297,7 +297,7 @@ private:
     int reduceIndex(Links &links, int at) {
         int close = links.matching(at, "[", "]");
         if (close < 0)
-            message("Error: No matching ']' found\n");
+            message(Message::kNoMatchingIndexBracket);
         std::vector<Cell> inner;
         int innerLast = close < 0 ? links.tail : links.prev[close];
         if (links.next[at] >= 0 && innerLast != at)
@@ -306,7 +306,7 @@ private:
         int left = links.prev[at];
         links.unlinkRange(at, close < 0 ? links.tail : close);
         if (left < 0 || links.cells[left].kind != Variable) {
-            message(left < 0 ? "Error: [] needs a left argument\n" : "Error: [] needs a variable\n");
+            message(left < 0 ? Message::kIndexNeedsLeft : Message::kIndexNeedsVariable);
             return left;
         }
         Cell &base = links.cells[left];
@@ -325,7 +325,7 @@ private:
         int operand = links.next[at];
         int before = links.prev[at];
         if (operand < 0) {
-            message("Error: Unary operator cannot be used\n");
+            message(Message::kUnaryOperatorCannotBeUsed);
             links.unlink(at);
             return before;
         }
@@ -343,7 +343,7 @@ private:
     int reduceBinary(Links &links, int at) {
         int left = links.prev[at], right = links.next[at];
         if (left < 0 || right < 0) {
-            message("Error: Binary operator cannot be used\n");
+            message(Message::kBinaryOperatorCannotBeUsed);
             links.unlink(at);
             return left;
         }

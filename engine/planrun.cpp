@@ -3,6 +3,7 @@
 // instead of tokens. Uncommon cases hand the operands to that operation as tokens,
 // so both ways agree by construction.
 #include "complexmath.h"
+#include "messages.h"
 #include "engine_limits.h"
 #include "parser.h"
 #include "planned.h"
@@ -94,12 +95,12 @@ struct Parser::PlanRun {
         if (hasValue(x))
             z = value(x);
         else
-            parser.error({"Error: Invalid right operand when evaluating \"", plan.texts[s.extra],
+            parser.error({Message::kInvalidRightOperand, plan.texts[s.extra],
                           " ", text(x), "\"\n"});
         auto code = static_cast<UnaryCode>(s.code);
         if (code != UnaryCode::Unknown)
             return applyUnaryCode(code, z);
-        parser.error({"Error: Unknown unary operator: ", plan.texts[s.extra], "\n"});
+        parser.error({Message::kUnknownUnaryOperator, plan.texts[s.extra], "\n"});
         return {0, 0};
     }
 
@@ -110,10 +111,10 @@ struct Parser::PlanRun {
         if (hasValue(r))
             rv = value(r);
         else
-            operandError("Error: Erroneous right operand in \"", l, s.extra, r);
+            operandError(Message::kErroneousRightOperand, l, s.extra, r);
         if (isAssignment(code)) {
             if (l.kind != Operand::Variable && l.kind != Operand::Element) {
-                operandError("Error: L-value required in \"", l, s.extra, r);
+                operandError(Message::kLValueRequired, l, s.extra, r);
                 return {0, 0};
             }
             Complex v = code == BinaryCode::Assign ? rv : combine(code, value(l), rv);
@@ -124,12 +125,12 @@ struct Parser::PlanRun {
         if (hasValue(l))
             lv = value(l);
         else
-            operandError("Error: Erroneous left operand in \"", l, s.extra, r);
+            operandError(Message::kErroneousLeftOperand, l, s.extra, r);
         if (code != BinaryCode::Other)
             return combine(code, lv, rv);
         const Function *user = recordOf(s, s.extra);
         if (!user) {
-            parser.error({"Error: Unknown binary operator : ", plan.texts[s.extra], "\n"});
+            parser.error({Message::kUnknownBinaryOperator, plan.texts[s.extra], "\n"});
             return {0, 0};
         }
         return parser.applyUserOperator(*user, lv, rv);
@@ -150,7 +151,7 @@ struct Parser::PlanRun {
             return applyTo(s, value(a));
         const Function *record = recordOf(s, s.x);
         if (!(record && record->type == TokenBuiltin)) {
-            parser.error({"Error: Erroneous argument in \"", plan.texts[s.x], " ", text(a), "\"\n"});
+            parser.error({Message::kErroneousArgument, plan.texts[s.x], " ", text(a), "\"\n"});
             return {0, 0};
         }
         return applyTo(s, {});
@@ -180,13 +181,13 @@ struct Parser::PlanRun {
         if (hasValue(x))
             return value(x);
         if (parser.revision() == Revision::Current)
-            parser.error("Error: Unable to parse a numeric value from the expression\n");
+            parser.error(Message::kNotNumeric);
         else if (x.kind == Operand::FunctionName)
             parser.error({"Error: ", plan.texts[x.a], " is a function.\n"});
         else if (x.kind == Operand::String)
-            parser.error("Error: Conversion string==>complex not possible\n");
+            parser.error(Message::kConversionNotPossible);
         else
-            parser.error("Error: Non-nary operators not allowed.\n");
+            parser.error(Message::kNonNaryOperators);
         return {0, 0};
     }
 
@@ -277,7 +278,7 @@ struct Parser::PlanRun {
     }
 
     [[gnu::noinline]] void cannotEvaluate(const Step &s) const {
-        std::string message = "Error: Cannot evaluate \"";
+        std::string message = Message::kCannotEvaluate;
         for (std::uint32_t k = 0; k < s.y; ++k)
             message += text(plan.listItems[s.x + k]) + " ";
         parser.error(message + "\"\n");
@@ -321,7 +322,7 @@ Complex Parser::runSingle(const Plan &plan) {
         if (!unwinding_ && (stopRequested() || budgetUsedUp_)) [[unlikely]]
             unwinding_ = true;
         else if (!unwinding_ && depth_ > kMaxNesting) [[unlikely]] {
-            error("Error: Expression nesting too deep\n");
+            error(Message::kNestingTooDeep);
             unwinding_ = true;
         }
     };
