@@ -65,6 +65,9 @@ TEST_P(NestingLimitShortcut, LastSideEffectIsAtTheDeepestAllowedLevel) {
 const Shortcut kShortcuts[] = {
     // One instruction and no nested evaluation: runs without any check.
     {"OneStepPlan", {R"(function "h" "x" c = x)"}, 1000},
+    // A built-in applied to one argument is a step run as recorded, so the plan runs
+    // with every check, and reaches no deeper than its own level.
+    {"PlanWithChecksAndNoNesting", {R"(function "h" "x" c = sum x)"}, 1000},
     // A bracket group of computing instructions is entered and left at once.
     {"StraightPlan", {R"(function "h" "x" (c = x) * 2)"}, 999},
     {"StraightPlanWithTwoGroups", {R"(function "h" "x" (c = x) - (x + 1))"}, 999},
