@@ -15,7 +15,11 @@ export class EngineClient {
     start() {
         this.worker = new Worker(this.workerUrl);
         this.worker.onmessage = (event) => this.receive(event.data);
-        this.worker.onerror = (event) => this.fail(new Error(event.message || 'the engine failed'));
+        this.worker.onerror = (event) => {
+            // Reported by the page itself, in the errors pane.
+            event.preventDefault();
+            this.fail(new Error(event.message || 'the engine failed'));
+        };
         this.module.then((module) => this.worker.postMessage({ type: 'start', module }),
                          (error) => this.fail(error));
     }
@@ -28,9 +32,8 @@ export class EngineClient {
         if (data.type === 'ready' || !this.current || data.id !== this.current.id)
             return;
         if (data.type === 'crashed') {
-            this.worker.terminate();
+            this.replaceWorker();
             this.fail(new Error(data.message));
-            this.start();
             return;
         }
         const { resolve } = this.current;
@@ -47,10 +50,19 @@ export class EngineClient {
 
     // Ends whatever runs; the job's promise is rejected with a "stopped" error.
     stop() {
-        this.worker.terminate();
+        this.replaceWorker();
         const error = new Error('stopped');
         error.stopped = true;
         this.fail(error);
+    }
+
+    replaceWorker() {
+        const old = this.worker;
+        // A run cut short may still report from the worker being ended: it is not
+        // the next job's business, nor an error of the page.
+        old.onmessage = null;
+        old.onerror = (event) => event.preventDefault();
+        old.terminate();
         this.start();
     }
 

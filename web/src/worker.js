@@ -9,19 +9,51 @@ let engine = null;
 let lastRun = null; // the program and input the engine's state comes from
 const pending = [];
 
-function withString(text, use) {
-    const size = engine.lengthBytesUTF8(text) + 1;
-    const at = engine._malloc(size);
-    engine.stringToUTF8(text, at, size);
+// The engine's deepest evaluations need more stack than a worker thread has (about
+// half a megabyte in Chromium). Where WebAssembly.promising exists (JS promise
+// integration), a call made through it runs on a stack of its own, of the engine's
+// default size; elsewhere the calls are made directly.
+let runEntry = null;
+let evaluateEntry = null;
+
+function prepareEntries() {
+    const direct = (f) => (...args) => Promise.resolve(f(...args));
+    runEntry = direct(engine._zorvicRun);
+    evaluateEntry = direct(engine._zorvicEvaluate);
+    if (typeof WebAssembly.promising !== 'function')
+        return;
+    // The first call of each replaces emscripten's lazy wrapper with the module's own
+    // export, which is what WebAssembly.promising takes.
+    const empty = engine._malloc(1);
+    engine.HEAPU8[empty] = 0;
+    engine._zorvicRun(empty, empty);
+    engine._zorvicEvaluate(empty, empty, 0);
+    engine._free(empty);
     try {
-        return use(at);
-    } finally {
-        engine._free(at);
+        runEntry = WebAssembly.promising(engine._zorvicRun);
+        evaluateEntry = WebAssembly.promising(engine._zorvicEvaluate);
+    } catch {
+        // Not the module's own exports after all: the direct calls stay.
     }
 }
 
-function run(program, input) {
-    const failed = withString(program, (p) => withString(input, (t) => engine._zorvicRun(p, t)));
+// Copies of `texts` in the engine's memory for the time `use` takes.
+async function withStrings(texts, use) {
+    const pointers = texts.map((text) => {
+        const size = engine.lengthBytesUTF8(text) + 1;
+        const at = engine._malloc(size);
+        engine.stringToUTF8(text, at, size);
+        return at;
+    });
+    try {
+        return await use(...pointers);
+    } finally {
+        pointers.forEach((at) => engine._free(at));
+    }
+}
+
+async function run(program, input) {
+    const failed = await withStrings([program, input], (p, t) => runEntry(p, t));
     lastRun = { program, input };
     return {
         output: engine.UTF8ToString(engine._zorvicOutput()),
@@ -31,7 +63,7 @@ function run(program, input) {
 }
 
 // Pixel centres of a width x height grid over the rectangle, row by row from the top.
-function evaluateGrid(expression, view, width, height) {
+async function evaluateGrid(expression, view, width, height) {
     const count = width * height;
     const at = engine._malloc(count * 16);
     try {
@@ -45,7 +77,7 @@ function evaluateGrid(expression, view, width, height) {
                 values[k + 1] = im;
             }
         }
-        withString(expression, (e) => engine._zorvicEvaluate(e, at, count));
+        await withStrings([expression], (e) => evaluateEntry(e, at, count));
         // The heap may have grown meanwhile: view it afresh.
         values = new Float64Array(engine.HEAPF64.buffer, at, count * 2);
         return new Float64Array(values);
@@ -54,16 +86,16 @@ function evaluateGrid(expression, view, width, height) {
     }
 }
 
-function handle(message) {
+async function handle(message) {
     if (message.type === 'run') {
-        postMessage({ type: 'ran', id: message.id, ...run(message.program, message.input) });
+        postMessage({ type: 'ran', id: message.id, ...await run(message.program, message.input) });
     } else if (message.type === 'plot') {
         const started = performance.now();
         let ran = null;
         if (!lastRun || lastRun.program !== message.program || lastRun.input !== message.input)
-            ran = run(message.program, message.input);
+            ran = await run(message.program, message.input);
         const { width, height } = message;
-        const values = evaluateGrid(message.expression, message.view, width, height);
+        const values = await evaluateGrid(message.expression, message.view, width, height);
         const pixels = colourValues(values, width * height);
         postMessage({
             type: 'plotted', id: message.id, width, height, view: message.view, values, pixels,
@@ -73,9 +105,9 @@ function handle(message) {
     }
 }
 
-function handleSafely(message) {
+async function handleSafely(message) {
     try {
-        handle(message);
+        await handle(message);
     } catch (error) {
         // Such as the browser's stack running out: the engine's state is lost with
         // it, so the page starts a fresh worker.
@@ -88,11 +120,12 @@ onmessage = (event) => {
         // The page compiles the module once and hands it to every worker it starts.
         createZorvic({
             instantiateWasm(imports, done) {
-                WebAssembly.instantiate(event.data.module, imports).then(done);
+                WebAssembly.instantiate(event.data.module, imports).then((instance) => done(instance));
                 return {};
             },
         }).then((module) => {
             engine = module;
+            prepareEntries();
             postMessage({ type: 'ready' });
             for (const message of pending.splice(0))
                 handleSafely(message);
