@@ -19,6 +19,12 @@ scripts/install-packages.sh "${packages[@]}"
 # Debian's emcc finds its acorn through NODE_PATH when another Node.js comes first.
 export NODE_PATH=/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}
 
+# One build at a time: the normal build (through CMake) and a direct call may overlap,
+# and two links into one folder leave a script and a module that do not match.
+mkdir -p "$wasm_dir"
+exec 9> "$wasm_dir/.build-lock"
+flock 9
+
 if [ ! -f "$wasm_dir/CMakeCache.txt" ]; then
     emcmake cmake -S web -B "$wasm_dir" -DCMAKE_BUILD_TYPE=Release > /dev/null
 fi
