@@ -48,6 +48,8 @@ const browser = process.env.FIREFOX
         args: [
             '--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
             '--disable-component-update', '--disable-sync',
+            // Containers often give /dev/shm only a few megabytes.
+            '--disable-dev-shm-usage',
             ...(process.getuid?.() === 0 ? ['--no-sandbox'] : []),
         ],
     });
