@@ -236,6 +236,8 @@ async function plot() {
     } catch (error) {
         $('plot-status').textContent =
             error.stopped ? 'Stopped' : `The engine failed: ${error.message}`;
+        if (!error.stopped)
+            setStatus('failed', `The engine failed: ${error.message}`);
     }
     if (plotQueued) {
         const next = plotQueued;
