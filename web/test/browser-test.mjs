@@ -344,6 +344,16 @@ await check('the plot evaluates the functions the program defined', async (page)
     assert.ok(Math.abs(f.re + z.re) < 0.004 && Math.abs(f.im + z.im) < 0.004, readout);
 });
 
+await check('Stop ends a plot whose program never ends', async (page) => {
+    await open(page, `#src=${encodeURIComponent('label "a"\ngoto "a"\n')}`);
+    await page.click('#plot-button');
+    await page.waitForFunction(() => document.getElementById('status').dataset.state === 'plotting');
+    await page.click('#stop');
+    await page.waitForFunction(() => document.getElementById('plot-status').textContent === 'Stopped',
+                               { timeout: 1000 });
+    assert.equal(await runState(page), 'stopped');
+});
+
 await check('points where the function reports an error are grey', async (page) => {
     await open(page);
     await plotExpression(page, 'undefinedname(z)');
