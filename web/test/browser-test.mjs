@@ -381,6 +381,30 @@ await check('the wheel zooms about the pointer', async (page) => {
     view.forEach((bound, k) => assert.ok(Math.abs(bound - expected[k]) < 0.02, String(view)));
 });
 
+await check('dragging pans the plot', async (page) => {
+    await open(page);
+    await plotExpression(page, 'z');
+    const box = await page.$eval('#plot', (e) => {
+        e.scrollIntoView();
+        const r = e.getBoundingClientRect();
+        return { left: r.left, top: r.top, scale: r.width / e.width, image: e.dataset.image };
+    });
+    const [left, top, width] = box.image.split(' ').map(Number);
+    const at = (x, y) => [box.left + (left + x) * box.scale, box.top + (top + y) * box.scale];
+    await page.$eval('#plot', (e) => { delete e.dataset.view; });
+    // A tenth of the image to the right and a tenth up: the view moves 0.4 left and
+    // 0.4 down.
+    await page.mouse.move(...at(300, 300));
+    await page.mouse.down();
+    await page.mouse.move(...at(330, 285));
+    await page.mouse.move(...at(360, 240));
+    await page.mouse.up();
+    await page.waitForFunction(() => document.getElementById('plot').dataset.view, { timeout: 10000 });
+    const view = (await page.$eval('#plot', (e) => e.dataset.view)).split(' ').map(Number);
+    const expected = [-2.4, 1.6, -2.4, 1.6];
+    view.forEach((bound, k) => assert.ok(Math.abs(bound - expected[k]) < 0.02, String(view)));
+});
+
 await browser.close();
 server.kill();
 fs.rmSync(profile, { recursive: true, force: true });
