@@ -55,6 +55,10 @@ const browser = process.env.FIREFOX
     });
 
 let failures = 0;
+// Firefox logs this when a worker ends inside a call made through WebAssembly.promising,
+// as Stop ends it; the page has no part in it.
+const kStopNoise = process.env.FIREFOX ? ['uncaught exception: undefined'] : [];
+
 async function check(name, body, { toleratedErrors = [] } = {}) {
     const page = await browser.newPage();
     const pageErrors = [];
@@ -197,11 +201,7 @@ await check('Stop ends an endless loop within a second, and the next run works',
     await page.click('#run');
     await waitForRunEnd(page, 1000);
     assert.deepEqual(await panes(page), { output: '5', errors: '' });
-}, {
-    // Firefox logs this when a worker ends inside a call made through
-    // WebAssembly.promising; the page has no part in it.
-    toleratedErrors: process.env.FIREFOX ? ['uncaught exception: undefined'] : [],
-});
+}, { toleratedErrors: kStopNoise });
 
 await check('Ctrl+Enter runs the program', async (page) => {
     await open(page, '#src=print%208');
@@ -352,7 +352,7 @@ await check('Stop ends a plot whose program never ends', async (page) => {
     await page.waitForFunction(() => document.getElementById('plot-status').textContent === 'Stopped',
                                { timeout: 1000 });
     assert.equal(await runState(page), 'stopped');
-});
+}, { toleratedErrors: kStopNoise });
 
 await check('points where the function reports an error are grey', async (page) => {
     await open(page);
