@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <functional>
 #include <random>
 #include <sstream>
@@ -22,16 +23,35 @@ public:
 
     std::string program() {
         std::string text;
+        // Now and then the program starts with a recursion or a loop, before a line
+        // with an error can end it.
+        if (pick(0, 7) == 0)
+            text = (pick(0, 1) ? recursion() : longLoop()) + "\n";
         int lines = pick(1, 14);
         for (int k = 0; k < lines; ++k)
             text += line() + "\n";
         return text;
     }
 
+    // Bounds for one run: mostly small, sometimes large enough for a recursion to reach
+    // the nesting limit and for a loop to run thousands of lines, so that either budget
+    // or the nesting limit may end the run first.
+    ZorvicCompiler::Limits limits() {
+        static const std::vector<std::uint64_t> bounds = {500, 500, 500, 2000, 5000};
+        return {oneOf(bounds), oneOf(bounds)};
+    }
+
 private:
     int pick(int low, int high) { return std::uniform_int_distribution<int>(low, high)(random_); }
     template <typename T> const T &oneOf(const std::vector<T> &v) {
         return v[static_cast<std::size_t>(pick(0, static_cast<int>(v.size()) - 1))];
+    }
+
+    static const std::vector<std::string> &operators() {
+        static const std::vector<std::string> binary = {
+            "+", "-", "*", "/", "^", "<", ">", "==", "!=", "<=", ">=", "&", "|", "%", "%%",
+            ",", "=", "+=", "-=", "*=", "/=", "^=", "<>", "&&", "||"};
+        return binary;
     }
 
     std::string atom() {
@@ -43,14 +63,12 @@ private:
     }
 
     std::string expression(int depth = 0) {
-        static const std::vector<std::string> binary = {
-            "+", "-", "*", "/", "^", "<", ">", "==", "!=", "<=", ">=", "&", "|", "%", "%%",
-            ",", "=", "+=", "-=", "*=", "/=", "^=", "<>", "&&", "||"};
+        const std::vector<std::string> &binary = operators();
         static const std::vector<std::string> unary = {"-", "+", "~", "\\", "!"};
         static const std::vector<std::string> functions = {
             "sin", "cos", "tan", "asin", "acos", "atan", "sinh", "cosh", "tanh", "log",
             "log10", "sum", "prod", "logn", "factorial", "over", "binompdf", "binomcdf",
-            "strlen", "derive", "solve", "test", "f", "g"};
+            "strlen", "derive", "solve", "test", "f", "g", "r"};
         int choice = depth > 3 ? 0 : pick(0, 9);
         switch (choice) {
         case 0: case 1: case 2: return atom();
@@ -77,7 +95,7 @@ private:
     }
 
     std::string line() {
-        switch (pick(0, 19)) {
+        switch (pick(0, 21)) {
         case 0: case 1: case 2: return "x = " + expression();
         case 3: return "y = " + expression();
         case 4: return "a[" + expression() + "] = " + expression();
@@ -95,8 +113,52 @@ private:
         case 16: return "label \"l" + std::to_string(pick(0, 1)) + "\"";
         case 17: return "input";
         case 18: return soup();
+        // Rarer than the other lines: each runs for long.
+        case 19: return pick(0, 2) ? expression() : recursion();
+        case 20: return pick(0, 2) ? expression() : longLoop();
         default: return expression();
         }
+    }
+
+    // A function r that calls itself until the nesting limit or the budget stops it.
+    // On the way down it calls h, whose body takes one of the planned evaluation's
+    // shortcuts, at every level; side effects before the call, in its argument and in
+    // what runs after it show where the run stopped.
+    std::string recursion() {
+        static const std::vector<std::string> helpers = {
+            "c += t", "(c += t) * 2", "a[c += 1] = t", "c = t + a[1]", "(c = t) - (t + 1)",
+            "sum(c += 1, t)", "g(c += t)", "c <> t", "(t) + (c = t)", "a[1] += c = t"};
+        static const std::vector<std::string> operatorBodies = {"o1 + o2", "c += o2",
+                                                                "(c = o1) * o2"};
+        static const std::vector<std::string> effects = {
+            "h(t)", "h t", "h(c += 1)", "(c += 1)", "a[t] += 1", "(c += 1) * 2", "h(t) * h(t)",
+            "f(c -= 1)", "sum(h t, t)", "t <> h(t)"};
+        static const std::vector<std::string> arguments = {"t", "t + 1", "(t)", "c += 1",
+                                                           "t, t", "a[t]", "t = t"};
+        std::string text = "c = 0\na[1] = 0\nfunction \"h\" \"t\" " +
+                           (pick(0, 3) ? oneOf(helpers) : expression(2)) + "\n";
+        // The operator statement makes every plan again, h's among them.
+        if (pick(0, 2) == 0)
+            text += "y = h(1)\noperator 9 \"<>\" " + oneOf(operatorBodies) + "\n";
+        std::string call = "r(" + oneOf(arguments) + ")";
+        std::string effect = pick(0, 3) ? oneOf(effects) : expression(2);
+        std::string body;
+        switch (pick(0, 3)) {
+        case 0: body = call + " + " + effect; break;
+        case 1: body = effect + " + " + call; break;
+        case 2: body = call + " * " + call; break;
+        default: body = effect + " " + oneOf(operators()) + " " + call; break;
+        }
+        return text + "function \"r\" \"t\" 1\nfunction \"r\" \"t\" " + body + "\nprint r(" +
+               (pick(0, 2) ? "1" : expression(2)) + ") \" \" c";
+    }
+
+    // A loop that runs past the smaller line budgets, mostly on lines without errors.
+    std::string longLoop() {
+        static const std::vector<std::string> bodies = {"x = m * 2", "a[m] = m", "c = m + 1",
+                                                        "k = sin(m)", "print \"\"", "y = (m)"};
+        return "m = 0\nrepeat\n" + (pick(0, 2) ? oneOf(bodies) : line()) +
+               "\nm += 1\nuntil m > " + std::to_string(pick(200, 1500));
     }
 
     std::mt19937 random_;
@@ -124,12 +186,15 @@ TEST(Differential, GeneratedProgramsAgreeWithThePlainEvaluation) {
         int failures = 0;
         for (int n = 0; n < 10000 && failures < 5; ++n) {
             std::string program = generator.program();
+            ZorvicCompiler::Limits limits = generator.limits();
             for (Revision revision : {Revision::Current, Revision::Earlier}) {
-                Outcome planned = run(program, revision, false);
-                Outcome plain = run(program, revision, true);
+                Outcome planned = run(program, revision, false, limits);
+                Outcome plain = run(program, revision, true, limits);
                 if (planned.output != plain.output || planned.errors != plain.errors) {
                     ++failures;
-                    ADD_FAILURE() << "program:\n" << program << "\nplanned output: "
+                    ADD_FAILURE() << "program:\n" << program << "\nbudget: " << limits.lines
+                                  << " lines, " << limits.iterations << " calls"
+                                  << "\nplanned output: "
                                   << planned.output << "\nplain output:   " << plain.output
                                   << "\nplanned errors: " << planned.errors
                                   << "\nplain errors:   " << plain.errors;

@@ -46,7 +46,9 @@ struct Shortcut {
     int lastLevel;                        // of the last body of h that assigned c
 };
 
-void PrintTo(const Shortcut &s, std::ostream *os) { *os << s.name; }
+void PrintTo(const Shortcut &s, std::ostream *os) {
+    *os << s.name;
+}
 
 class NestingLimitShortcut : public ::testing::TestWithParam<Shortcut> {};
 
@@ -77,12 +79,8 @@ const Shortcut kShortcuts[] = {
     {"ElementSlotUpdate", {"a[1] = 0", R"(function "h" "x" a[1] += c = x)"}, 999},
     // Calls: an expression function's body is one level below its caller's.
     {"CallOfAOneStepBody", {R"(function "g" "y" c = y)", R"(function "h" "x" g x)"}, 999},
-    {"CallOfAStraightBody",
-     {R"(function "g" "y" (c = y) * 3)", R"(function "h" "x" g x)"},
-     998},
-    {"CallWithABracketedArgument",
-     {R"(function "g" "y" y)", R"(function "h" "x" g(c = x))"},
-     999},
+    {"CallOfAStraightBody", {R"(function "g" "y" (c = y) * 3)", R"(function "h" "x" g x)"}, 998},
+    {"CallWithABracketedArgument", {R"(function "g" "y" y)", R"(function "h" "x" g(c = x))"}, 999},
     {"CallWithAnArgumentList", {R"(function "h" "x" sum(c = x, 2))"}, 999},
     // g runs inside the list's bracket group, two levels below h.
     {"ListCallInsideAStraightCallee",
