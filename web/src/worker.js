@@ -11,8 +11,8 @@ const pending = [];
 
 // The engine's deepest evaluations need more stack than a worker thread has (about
 // half a megabyte in Chromium). Where WebAssembly.promising exists (JS promise
-// integration), a call made through it runs on a stack of its own, as large as a
-// main thread's; elsewhere the calls are made directly.
+// integration), a call made through it runs on a stack of its own, larger than the
+// worker thread's; elsewhere the calls are made directly.
 let runEntry = null;
 let evaluateEntry = null;
 
