@@ -29,6 +29,7 @@ extern "C" {
 // reported errors, else 0.
 EMSCRIPTEN_KEEPALIVE int zorvicRun(const char *program, const char *typed) {
     session.engine = std::make_unique<Vesk::ZorvicCompiler>();
+    session.engine->setIncludePath({"/zorvic"}); // the prelude built into the module
     session.typed.clear();
     session.typed.str(typed);
     session.console.str("");

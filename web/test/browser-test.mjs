@@ -354,6 +354,15 @@ await check('Stop ends a plot whose program never ends', async (page) => {
     assert.equal(await runState(page), 'stopped');
 }, { toleratedErrors: kStopNoise });
 
+await check('the complex prelude is built in: a plot of conj(z) after including it', async (page) => {
+    await open(page, `#src=${encodeURIComponent('%include "complex.zv"\n')}`);
+    await plotExpression(page, 'conj(z)');
+    const status = await page.$eval('#plot-status', (e) => e.textContent);
+    assert.ok(status.startsWith('conj(z) over'), status);
+    const i = await plotPixel(page, 0, 1);
+    assert.ok(hueDistance(i.hue, 270) < 3, `hue of conj at i: ${i.hue} (${i.rgb})`);
+});
+
 await check('points where the function reports an error are grey', async (page) => {
     await open(page);
     await plotExpression(page, 'undefinedname(z)');

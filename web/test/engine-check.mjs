@@ -69,6 +69,8 @@ const written = {
     'too_deep.zv': 'function "f" 1\nfunction "f" f(x) + 1\nprint f(1)\n',
     'double_recursion.zv': 'function "g" 1\nfunction "g" g(x) + g(x)\nprint g(1)\n',
     'deep_calls.zv': 'function "h" 1\nfunction "h" if(x < 1, 0, h(x - 1) + 1)\nprint h(900)\n',
+    'prelude.zv': '%include "complex.zv"\nprint abs(3+4i) " " arg(i) " " exp(i*p) " " sqrt(0-4) "\\n"\n',
+    'missing_include.zv': '%include "nowhere.zv"\nprint 1\n',
     'libm.zv': 'print sin(2+3i) " " cos(1) " " tan(1+i) " " asin(2) " " acos(0.3) "\\n"\n' +
                'print atan(1+i) " " sinh(1) " " cosh(i) " " tanh(2) " " log(0-1) "\\n"\n' +
                'print log10(7) " " 2^0.5 " " e^(1/3) " " factorial(170) " " logn(3, 10) "\\n"\n' +

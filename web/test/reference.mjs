@@ -5,15 +5,19 @@
 import { spawnSync } from 'node:child_process';
 import fs from 'node:fs';
 import path from 'node:path';
+import { fileURLToPath } from 'node:url';
 
+const kSourceDir = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '..', '..');
 const kEnded = '\nThe program has ended';
 const kErrorsHeading = '\n****ERRORS******\n';
 
 export function consoleReference(consoleZorvic, programPath) {
     const inputPath = programPath.replace(/\.zv$/, '.in');
     const typed = fs.existsSync(inputPath) ? fs.readFileSync(inputPath) : Buffer.alloc(0);
+    // The prelude from the source tree, where the installed runner has its own.
+    const env = { ...process.env, ZORVIC_PATH: path.join(kSourceDir, 'data') };
     const run = spawnSync(consoleZorvic, ['--no-wait', '--color=never', path.basename(programPath)],
-                          { cwd: path.dirname(programPath), input: typed, encoding: 'utf8' });
+                          { cwd: path.dirname(programPath), input: typed, encoding: 'utf8', env });
     let output = run.stdout;
     let errors = run.stderr;
     if (run.status === 0) {
