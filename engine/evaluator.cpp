@@ -12,31 +12,18 @@ Token zero() { return Token::number(Complex(0, 0)); }
 
 } // namespace
 
-// Counts nested evaluations; once the limit is passed the whole evaluation unwinds.
+// One level of nesting for the life of a plain evaluation, left on every way out.
 class NestingGuard {
 public:
-    explicit NestingGuard(Parser &p) : parser_(p) { ++parser_.depth_; }
-    ~NestingGuard() {
-        if (--parser_.depth_ == 0)
-            parser_.unwinding_ = false;
-    }
-    bool refused() {
-        if (parser_.unwinding_)
-            return true;
-        if (parser_.stopRequested() || parser_.budgetUsedUp_) {
-            parser_.unwinding_ = true;
-            return true;
-        }
-        if (parser_.depth_ > kMaxNesting) {
-            parser_.error(Message::kNestingTooDeep);
-            parser_.unwinding_ = true;
-            return true;
-        }
-        return false;
-    }
+    explicit NestingGuard(Parser &p) : parser_(p), entered_(p.enterLevel()) {}
+    ~NestingGuard() { parser_.leaveLevels(); }
+    NestingGuard(const NestingGuard &) = delete;
+    NestingGuard &operator=(const NestingGuard &) = delete;
+    bool refused() const { return !entered_; }
 
 private:
     Parser &parser_;
+    bool entered_;
 };
 
 Parser::Parser(Revision revision) : revision_(revision) {

@@ -3,6 +3,7 @@
 
 #include "engine_limits.h"
 #include "function.h"
+#include "messages.h"
 #include "token.h"
 #include "variable_store.h"
 
@@ -146,6 +147,38 @@ public:
 private:
     friend class NestingGuard;
     struct PlanRun;
+
+    // The nesting rule, for both evaluations: every nested evaluation (a bracket or
+    // index group, a function or operator body) enters a level and leaves it again.
+    // Past kMaxNesting levels, or once a stop request or the used-up work budget ends
+    // the run, the whole evaluation unwinds, and the limit is reported once.
+    // Enters one level; false when the evaluation is to be abandoned.
+    bool enterLevel() {
+        ++depth_;
+        if (unwinding_)
+            return false;
+        if (stopRequested() || budgetUsedUp_) [[unlikely]] {
+            unwinding_ = true;
+            return false;
+        }
+        if (depth_ > kMaxNesting) [[unlikely]] {
+            error(Message::kNestingTooDeep);
+            unwinding_ = true;
+            return false;
+        }
+        return true;
+    }
+    void leaveLevels(int levels = 1) {
+        depth_ -= levels;
+        if (depth_ == 0)
+            unwinding_ = false;
+    }
+    // Whether `levels` more levels can be entered with every check passing, so that a
+    // plan that reaches no deeper may skip the checks.
+    bool roomFor(std::uint32_t levels) const {
+        return !unwinding_ && !budgetUsedUp_ &&
+               depth_ + static_cast<int>(levels) <= kMaxNesting && !stopRequested();
+    }
 
     void enterLibrary();
     void operatorPass(ZorvicLine &list, int level);

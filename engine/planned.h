@@ -24,8 +24,7 @@ inline Complex Parser::evaluateBody(const Function &function) {
 }
 
 inline Complex Parser::runPlan(const Plan &plan) {
-    if (plan.shape != Plan::General && !unwinding_ && !budgetUsedUp_ &&
-        depth_ + plan.depthNeeded <= kMaxNesting && !stopRequested()) [[likely]]
+    if (plan.shape != Plan::General && roomFor(plan.depthNeeded)) [[likely]]
         return plan.shape == Plan::Single ? runSingle(plan) : runStraight(plan);
     return runSteps(plan);
 }

@@ -317,14 +317,8 @@ Complex Parser::runSingle(const Plan &plan) {
     PlanRun run{*this, plan, reg};
     int open = 0; // nested evaluations entered and not yet left
     auto enter = [&] {
-        ++depth_;
         ++open;
-        if (!unwinding_ && (stopRequested() || budgetUsedUp_)) [[unlikely]]
-            unwinding_ = true;
-        else if (!unwinding_ && depth_ > kMaxNesting) [[unlikely]] {
-            error(Message::kNestingTooDeep);
-            unwinding_ = true;
-        }
+        enterLevel();
     };
     enter();
     if (unwinding_)
@@ -351,7 +345,7 @@ Complex Parser::runSingle(const Plan &plan) {
             break;
         }
         case Instr::Touch:
-            if (stopRequested() || budgetUsedUp_ || depth_ >= kMaxNesting) [[unlikely]] {
+            if (!roomFor(1)) [[unlikely]] {
                 enter(); // reports or starts the unwinding
                 goto abandon;
             }
@@ -363,8 +357,7 @@ Complex Parser::runSingle(const Plan &plan) {
             break;
         case Instr::Leave:
             --open;
-            if (--depth_ == 0)
-                unwinding_ = false;
+            leaveLevels();
             break;
         case Instr::Generic:
             run.generic(plan.steps[i.y]);
@@ -374,16 +367,13 @@ Complex Parser::runSingle(const Plan &plan) {
         default: reg[i.dest] = run.compute(i, reg); break;
         }
     }
-    if (--depth_ == 0)
-        unwinding_ = false;
+    leaveLevels();
     return reg[plan.result];
 
 abandon:
     // Abandon the evaluation as the plain one would: every open level returns zero
     // at once.
-    depth_ -= open;
-    if (depth_ == 0)
-        unwinding_ = false;
+    leaveLevels(open);
     return {0, 0};
 }
 
