@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -375,6 +376,36 @@ TEST(Prelude, BuiltinDirectiveErrors) {
         auto r = runProgram(c.program, c.revision);
         EXPECT_EQ(r.errors, c.errors) << c.program;
     }
+}
+
+} // namespace
+
+namespace {
+
+// evaluateAt tabulates an expression of z in the state a run left, as the playground's
+// plot does; a point whose evaluation reports an error gives NaN and leaves no report.
+TEST(Facade, EvaluateAtTabulatesAnExpressionOfZ) {
+    ZorvicCompiler engine;
+    std::istringstream source("function \"f\" x*x + 1\nk = 3");
+    engine.run(source);
+    auto values = engine.evaluateAt("f(z) + k", {{0, 0}, {0, 1}, {2, 0}});
+    ASSERT_EQ(values.size(), 3u);
+    EXPECT_EQ(values[0], Complex(4, 0));
+    EXPECT_EQ(values[1], Complex(3, 0));
+    EXPECT_EQ(values[2], Complex(8, 0));
+    for (const char *failing : {"z + undefinedvar", "", "f("}) {
+        auto bad = engine.evaluateAt(failing, {{1, 0}});
+        ASSERT_EQ(bad.size(), 1u) << failing;
+        EXPECT_TRUE(std::isnan(bad[0].real()) && std::isnan(bad[0].imag())) << failing;
+    }
+    EXPECT_EQ(engine.errorText(), "");
+    EXPECT_FALSE(engine.hasErrors());
+    // The same value as the program computes it.
+    std::istringstream direct("z = 2+i\nprint sin(z)/z");
+    ZorvicCompiler reference;
+    reference.run(direct);
+    EXPECT_EQ(Parser::valueText(engine.evaluateAt("sin(z)/z", {{2, 1}})[0]),
+              reference.outputText());
 }
 
 } // namespace
