@@ -60,33 +60,7 @@ Complex log10Of(Complex z) {
     return {l.real() * log10e, l.imag() * log10e};
 }
 
-struct Elementary {
-    const char *name;
-    Complex (*compute)(Complex);
-};
-
-// In the order a one-argument application tests the names.
-constexpr Elementary kElementary[] = {
-    {"sin", sinOf},   {"cos", cosOf},   {"tan", tanOf},   {"asin", asinOf},
-    {"acos", acosOf}, {"atan", atanOf}, {"sinh", sinhOf}, {"cosh", coshOf},
-    {"tanh", tanhOf}, {"log", logarithm}, {"log10", log10Of},
-};
-
-// The order in which a new parser enters their default records.
-constexpr const char *kElementaryRegistration[] = {
-    "sin", "sinh", "asin", "cos", "cosh", "acos", "tan", "tanh", "atan", "log", "log10",
-};
-
 } // namespace
-
-int Parser::elementaryIndex(const std::string &name) {
-    for (std::size_t k = 0; k < std::size(kElementary); ++k)
-        if (name == kElementary[k].name)
-            return static_cast<int>(k);
-    return -1;
-}
-
-Complex Parser::applyElementary(int index, Complex z) { return kElementary[index].compute(z); }
 
 namespace {
 
@@ -329,48 +303,95 @@ Complex conjugateOf(std::vector<Complex> args, bool &, Parser &) {
     return {args[0].real(), b == 0 ? 0.0 : -b};
 }
 
-struct NumericRow {
+// ---- The table of built-ins -----------------------------------------------------
+
+// One row a built-in: its name, its kind, the arguments it takes and its entry.
+struct Builtin {
+    enum Kind { Elementary, Numeric, Tokens } kind;
     const char *name;
-    NumericEntry entry;
-    unsigned min, max;
+    unsigned min = 1, max = 1;
+    Complex (*elementary)(Complex) = nullptr;
+    NumericEntry numeric = nullptr;
+    TokenEntry tokens = nullptr;
+    bool onRequest = false; // given to a program only by %builtin (the complex prelude)
 };
 
-constexpr NumericRow kPreludeBuiltins[] = {
-    {"re", realPartOf, 1, 1},   {"im", imaginaryPartOf, 1, 1}, {"abs", modulusOf, 1, 1},
-    {"arg", argumentOf, 1, 1}, {"conj", conjugateOf, 1, 1},
-};
-struct TokenRow {
-    const char *name;
-    TokenEntry entry;
-    unsigned min, max;
-};
+constexpr Builtin elementary(const char *name, Complex (*entry)(Complex)) {
+    return {Builtin::Elementary, name, 1, 1, entry, nullptr, nullptr, false};
+}
+constexpr Builtin numeric(const char *name, NumericEntry entry, unsigned min, unsigned max,
+                          bool onRequest = false) {
+    return {Builtin::Numeric, name, min, max, nullptr, entry, nullptr, onRequest};
+}
+constexpr Builtin tokens(const char *name, TokenEntry entry, unsigned min, unsigned max) {
+    return {Builtin::Tokens, name, min, max, nullptr, nullptr, entry, false};
+}
+constexpr bool kOnRequest = true;
 
-constexpr NumericRow kNumericBuiltins[] = {
-    {"sum", sumOf, 1, kMaxListArguments},   {"prod", prodOf, 1, kMaxListArguments},
-    {"logn", lognOf, 2, 2},                 {"factorial", factorialEntry, 1, 1},
-    {"over", overOf, 2, 2},                 {"binompdf", binompdfOf, 3, 3},
-    {"binomcdf", binomcdfOf, 3, 3},
-};
-
-constexpr TokenRow kTokenBuiltins[] = {
-    {"strlen", strlenOf, 1, 1},
-    {"solve", solveOf, 1, 3},
-    {"derive", deriveOf, 2, 2},
+// The elementary functions come first: a one-argument application looks for its name
+// among them, and they are all the earlier revision has.
+constexpr Builtin kBuiltins[] = {
+    elementary("sin", sinOf),
+    elementary("cos", cosOf),
+    elementary("tan", tanOf),
+    elementary("asin", asinOf),
+    elementary("acos", acosOf),
+    elementary("atan", atanOf),
+    elementary("sinh", sinhOf),
+    elementary("cosh", coshOf),
+    elementary("tanh", tanhOf),
+    elementary("log", logarithm),
+    elementary("log10", log10Of),
+    numeric("sum", sumOf, 1, kMaxListArguments),
+    numeric("prod", prodOf, 1, kMaxListArguments),
+    numeric("logn", lognOf, 2, 2),
+    numeric("factorial", factorialEntry, 1, 1),
+    numeric("over", overOf, 2, 2),
+    numeric("binompdf", binompdfOf, 3, 3),
+    numeric("binomcdf", binomcdfOf, 3, 3),
+    tokens("strlen", strlenOf, 1, 1),
+    tokens("solve", solveOf, 1, 3),
+    tokens("derive", deriveOf, 2, 2),
+    numeric("re", realPartOf, 1, 1, kOnRequest),
+    numeric("im", imaginaryPartOf, 1, 1, kOnRequest),
+    numeric("abs", modulusOf, 1, 1, kOnRequest),
+    numeric("arg", argumentOf, 1, 1, kOnRequest),
+    numeric("conj", conjugateOf, 1, 1, kOnRequest),
 };
 
 } // namespace
 
-void Parser::enterLibrary() {
-    for (const char *name : kElementaryRegistration)
-        functionTable[name] = Function{};
-    // The earlier revision knows only the elementary functions.
-    if (revision_ == Revision::Current) {
-        for (const NumericRow &row : kNumericBuiltins)
-            registerNumericBuiltin(row.name, row.entry, row.min, row.max);
-        for (const TokenRow &row : kTokenBuiltins)
-            registerTokenBuiltin(row.name, row.entry, row.min, row.max);
-        defineFunctionText("test", "x", "2x^2 + 7x + 3");
+int Parser::elementaryIndex(const std::string &name) {
+    for (std::size_t k = 0; k < std::size(kBuiltins) && kBuiltins[k].kind == Builtin::Elementary;
+         ++k)
+        if (name == kBuiltins[k].name)
+            return static_cast<int>(k);
+    return -1;
+}
+
+Complex Parser::applyElementary(int index, Complex z) { return kBuiltins[index].elementary(z); }
+
+void Parser::enterBuiltin(std::size_t row) {
+    const Builtin &b = kBuiltins[row];
+    Function f; // an elementary function's record is the default one
+    if (b.kind != Builtin::Elementary) {
+        f.type = b.kind == Builtin::Numeric ? NumericBuiltin : TokenBuiltin;
+        f.numericEntry = b.numeric;
+        f.tokenEntry = b.tokens;
+        f.minParams = b.min;
+        f.maxParams = b.max;
     }
+    functionTable[b.name] = std::move(f);
+}
+
+void Parser::enterLibrary() {
+    // The earlier revision knows only the elementary functions.
+    for (std::size_t k = 0; k < std::size(kBuiltins); ++k)
+        if (!kBuiltins[k].onRequest &&
+            (kBuiltins[k].kind == Builtin::Elementary || revision_ == Revision::Current))
+            enterBuiltin(k);
+    if (revision_ == Revision::Current)
+        defineFunctionText("test", "x", "2x^2 + 7x + 3");
     setVariable("p", {3.141592653589793, 0});
     setVariable("e", {2.718281828459045, 0});
     setVariable("i", {0, 1});
@@ -379,37 +400,13 @@ void Parser::enterLibrary() {
 bool Parser::enableBuiltin(const std::string &name) {
     if (revision_ != Revision::Current)
         return false;
-    for (const NumericRow &row : kPreludeBuiltins) {
-        if (name == row.name) {
-            registerNumericBuiltin(row.name, row.entry, row.min, row.max);
+    for (std::size_t k = 0; k < std::size(kBuiltins); ++k) {
+        if (kBuiltins[k].onRequest && name == kBuiltins[k].name) {
+            enterBuiltin(k);
             return true;
         }
     }
     return false;
-}
-
-void Parser::registerNumericBuiltin(const std::string &name, NumericEntry entry, unsigned min,
-                                    unsigned max) {
-    if (min == 0 || max < min)
-        return;
-    Function f;
-    f.type = NumericBuiltin;
-    f.numericEntry = entry;
-    f.minParams = min;
-    f.maxParams = max;
-    functionTable[name] = std::move(f);
-}
-
-void Parser::registerTokenBuiltin(const std::string &name, TokenEntry entry, unsigned min,
-                                  unsigned max) {
-    if (min == 0 || max < min)
-        return;
-    Function f;
-    f.type = TokenBuiltin;
-    f.tokenEntry = entry;
-    f.minParams = min;
-    f.maxParams = max;
-    functionTable[name] = std::move(f);
 }
 
 Complex Parser::applyFunction(const Token &function, const Token &argument) {

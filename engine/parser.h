@@ -74,10 +74,6 @@ public:
     // Makes a built-in that programs get only by asking for it (the complex prelude's
     // re, im, abs, arg, conj) a function of this run. False for an unknown name.
     bool enableBuiltin(const std::string &name);
-    void registerNumericBuiltin(const std::string &name, NumericEntry entry, unsigned min,
-                                unsigned max);
-    void registerTokenBuiltin(const std::string &name, TokenEntry entry, unsigned min,
-                              unsigned max);
 
     // Evaluates tokens[from, to) (to the end without `to`) through the slot's plan
     // (or plainly when it has none). These three are on the path of every line run:
@@ -181,6 +177,7 @@ private:
     }
 
     void enterLibrary();
+    void enterBuiltin(std::size_t row); // of the table of built-ins
     void operatorPass(ZorvicLine &list, int level);
     void applicationPass(ZorvicLine &list);
     void reduceBracket(ZorvicLine &list, std::size_t at);
