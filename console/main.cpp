@@ -234,9 +234,12 @@ int runConsole(const Options &options) {
     bool fromFile = options.haveFile;
 
     bool enoughMemory = true;
+    // Standard input is read through the C stream under std::cin, which tells a read
+    // error from the end of the input; std::cin itself takes both for the end.
+    Vesk::ProgramFile keyboard(stdin);
     if (options.fromStdin) {
         engine.setProgramName("standard input");
-        enoughMemory = runEngine(engine, std::cin);
+        enoughMemory = runEngine(engine, keyboard);
     } else if (!options.haveFile) {
         std::cout << out(kBrightWhite) << "Zorvic compiler command-line version\n"
                   << out(kNormal) << "Made by Vesk Drunvel\n\n"
@@ -249,7 +252,7 @@ int runConsole(const Options &options) {
         if (answer != 'f') {
             std::cout << "Enter your program and finish with ^D\n\n" << out(kBrightWhite);
             engine.setProgramName("standard input");
-            enoughMemory = runEngine(engine, std::cin);
+            enoughMemory = runEngine(engine, keyboard);
             std::cout << out(kYellow) << "\n****OUTPUT******\n" << out(kNormal);
         } else {
             std::cout << "\nEnter filename: " << out(kBrightWhite);
@@ -269,12 +272,14 @@ int runConsole(const Options &options) {
         }
         engine.setProgramName(fileName);
         enoughMemory = runEngine(engine, file);
-        if (!engine.readError().empty()) {
-            // Nothing of a program read only in part has run.
-            std::cerr << "ConsoleZorvic: read error: " << fileName << ": " << engine.readError()
-                      << "\n";
-            return 1;
-        }
+    }
+    if (!engine.readError().empty()) {
+        // Nothing of a program read only in part has run.
+        std::cerr << "ConsoleZorvic: read error: " << (fromFile ? fileName : "standard input")
+                  << ": " << engine.readError() << "\n";
+        std::cin.clear();
+        waitForUser(options);
+        return 1;
     }
 
     std::cout << engine.outputText();

@@ -614,6 +614,11 @@ ZorvicCompiler::StepResult ZorvicCompiler::enterLine(const std::string &text) {
     std::size_t first = run.lines.size();
     // A blank line is a line of the program, as in a file (empty text holds no line).
     std::istringstream source(text.empty() ? std::string("\n") : text);
+    // The bound on program text holds for each entered line with what it includes:
+    // a session goes on for as long as lines come.
+    loadBytesLeft_ = programBound();
+    loadStopped_ = false;
+    currentLine = static_cast<long>(first) + 1; // what loading it reports is this line's
     loadLines(source, run.lines, false, 0, &run.lazy);
     run.allLexed = false;
     run.labelsReady = false; // a new label may have come in

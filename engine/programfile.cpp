@@ -18,8 +18,14 @@ ProgramFile::ProgramFile(const std::string &name) : std::istream(nullptr) {
         setstate(std::ios_base::failbit);
 }
 
+ProgramFile::ProgramFile(std::FILE *stream) : std::istream(nullptr) {
+    buffer_.file = stream;
+    buffer_.owned = false;
+    rdbuf(&buffer_);
+}
+
 ProgramFile::~ProgramFile() {
-    if (buffer_.file)
+    if (buffer_.file && buffer_.owned)
         std::fclose(buffer_.file);
 }
 
@@ -27,7 +33,7 @@ ProgramFile::Buffer::int_type ProgramFile::Buffer::underflow() {
     if (gptr() < egptr())
         return traits_type::to_int_type(*gptr());
     errno = 0;
-    std::size_t got = std::fread(data, 1, sizeof data, file);
+    std::size_t got = std::fread(data.get(), 1, kSize, file);
     if (got == 0) {
         if (std::ferror(file)) {
             error = std::strerror(errno ? errno : EIO);
@@ -37,7 +43,7 @@ ProgramFile::Buffer::int_type ProgramFile::Buffer::underflow() {
         }
         return traits_type::eof();
     }
-    setg(data, data, data + got);
+    setg(data.get(), data.get(), data.get() + got);
     return traits_type::to_int_type(*gptr());
 }
 

@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <istream>
+#include <memory>
 #include <streambuf>
 #include <string>
 
@@ -13,6 +14,8 @@ class ProgramFile : public std::istream {
 public:
     // Opens `name` for reading; a directory is not opened.
     explicit ProgramFile(const std::string &name);
+    // Reads from a stream already open (standard input, say), which stays open.
+    explicit ProgramFile(std::FILE *stream);
     ~ProgramFile() override;
     ProgramFile(const ProgramFile &) = delete;
     ProgramFile &operator=(const ProgramFile &) = delete;
@@ -25,8 +28,11 @@ public:
 private:
     struct Buffer : std::streambuf {
         std::FILE *file = nullptr;
+        bool owned = true;
         std::string error;
-        char data[65536];
+        // On the heap: an include nests a file inside a file, each on the stack.
+        std::unique_ptr<char[]> data{new char[kSize]};
+        static constexpr std::size_t kSize = 65536;
         int_type underflow() override;
     };
     Buffer buffer_;

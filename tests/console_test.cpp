@@ -315,6 +315,34 @@ TEST_F(ConsoleTest, OutOfMemoryIsReported) {
 #endif
 }
 
+// Found by review: each level of includes held a 64 KiB read buffer on the stack, so
+// a file that includes itself overflowed a small stack before the nesting limit.
+TEST_F(ConsoleTest, IncludeNestingLimitFitsASmallStack) {
+    std::string self = (dir_ / "self.zv").string();
+    write("self.zv", "print \"x\"\n%include \"" + self + "\"\n");
+    auto r = runPrepared({"--no-wait", self}, "", [] {
+        rlimit limit{2L << 20, 2L << 20};
+        setrlimit(RLIMIT_STACK, &limit);
+    });
+    EXPECT_FALSE(r.signalled);
+    EXPECT_EQ(r.code, 1);
+    EXPECT_NE(r.err.find("Include nesting too deep: " + self + "\n"), std::string::npos) << r.err;
+}
+
+// A read error on standard input is one, not the end of the program.
+TEST_F(ConsoleTest, ReadErrorOfStandardInput) {
+    fs::create_directories(dir_ / "folder");
+    const std::string folder = (dir_ / "folder").string();
+    auto r = runPrepared({"--no-wait", "-"}, "", [&] {
+        int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY);
+        dup2(fd, 0);
+        close(fd);
+    });
+    EXPECT_EQ(r.code, 1);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, "ConsoleZorvic: read error: standard input: Is a directory\n");
+}
+
 // %include looks for a name it does not find from the current folder in the folders
 // of ZORVIC_PATH, in their order.
 TEST_F(ConsoleTest, IncludeSearchesZorvicPath) {

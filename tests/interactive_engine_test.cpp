@@ -88,6 +88,17 @@ TEST(InteractiveStep, RepeatUntilLoopsOverEnteredLines) {
     EXPECT_EQ(s.transcript, "=0;=1;4");
 }
 
+// Found by review: the bound on program text counted down over the whole session, so
+// once it was used up every later line was dropped without a word. It holds for each
+// entered line.
+TEST(InteractiveStep, ProgramTextBoundHoldsForEachEnteredLine) {
+    Session s;
+    s.engine.setLimits({0, 0, 12});
+    s.enter({"x = 1", "x += 1", "x += 1", "y = 123456789012", "x"});
+    EXPECT_EQ(s.transcript, "=1;=2;=3;[Line 4: Program too large: the program takes the program "
+                            "text past 12 bytes\n]=3;");
+}
+
 TEST(InteractiveStep, ExitEndsTheSession) {
     Session s;
     s.enter({"exit", "print 1"});
