@@ -216,8 +216,16 @@ bool runEngine(Vesk::ConsoleCompiler &engine, std::istream &stream) {
 int runSessionChecked(const Options &options) {
     std::cout.exceptions(std::ios_base::badbit);
     try {
+        errno = 0;
         int code = runInteractive(options.revision, colourErr);
+        int reason = errno;
         std::cout.exceptions(std::ios_base::goodbit);
+        // std::cin takes a failed read for the end of the input; the C stream knows.
+        if (std::ferror(stdin)) {
+            std::cerr << "ConsoleZorvic: read error: standard input: "
+                      << std::strerror(reason ? reason : EIO) << "\n";
+            return 1;
+        }
         return code;
     } catch (const std::ios_base::failure &) {
         int reason = errno;

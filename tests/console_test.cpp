@@ -333,14 +333,16 @@ TEST_F(ConsoleTest, IncludeNestingLimitFitsASmallStack) {
 TEST_F(ConsoleTest, ReadErrorOfStandardInput) {
     fs::create_directories(dir_ / "folder");
     const std::string folder = (dir_ / "folder").string();
-    auto r = runPrepared({"--no-wait", "-"}, "", [&] {
-        int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY);
-        dup2(fd, 0);
-        close(fd);
-    });
-    EXPECT_EQ(r.code, 1);
-    EXPECT_EQ(r.out, "");
-    EXPECT_EQ(r.err, "ConsoleZorvic: read error: standard input: Is a directory\n");
+    for (const char *mode : {"-", "-i"}) {
+        auto r = runPrepared({"--no-wait", mode}, "", [&] {
+            int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY);
+            dup2(fd, 0);
+            close(fd);
+        });
+        EXPECT_EQ(r.code, 1) << mode;
+        EXPECT_EQ(r.out, "") << mode;
+        EXPECT_EQ(r.err, "ConsoleZorvic: read error: standard input: Is a directory\n") << mode;
+    }
 }
 
 // %include looks for a name it does not find from the current folder in the folders
