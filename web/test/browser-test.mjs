@@ -312,6 +312,18 @@ await check('the plot of z is red at 1 and a quarter turn on at i', async (page)
     assert.ok(hueDistance(minusOne.hue, 180) < 3, `hue at -1: ${minusOne.hue} (${minusOne.rgb})`);
 });
 
+// Where the plot's image lies on the page: the canvas's box and scale, and the image's
+// place inside the canvas.
+async function plotPlace(page) {
+    const box = await page.$eval('#plot', (e) => {
+        e.scrollIntoView();
+        const r = e.getBoundingClientRect();
+        return { left: r.left, top: r.top, scale: r.width / e.width, image: e.dataset.image };
+    });
+    const [left, top, width] = box.image.split(' ').map(Number);
+    return { box, left, top, width };
+}
+
 await check('the plot evaluates the functions the program defined', async (page) => {
     await open(page, `#src=${encodeURIComponent('function "g" 0-x\n')}`);
     await page.focus('.cm-content');
@@ -326,12 +338,7 @@ await check('the plot evaluates the functions the program defined', async (page)
     const one = await plotPixel(page, 1, 0);
     assert.ok(hueDistance(one.hue, 180) < 3, `hue of g at 1: ${one.hue} (${one.rgb})`);
     // Under the pointer: z and f(z).
-    const box = await page.$eval('#plot', (e) => {
-        e.scrollIntoView();
-        const r = e.getBoundingClientRect();
-        return { left: r.left, top: r.top, scale: r.width / e.width, image: e.dataset.image };
-    });
-    const [left, top, width] = box.image.split(' ').map(Number);
+    const { box, left, top, width } = await plotPlace(page);
     await page.mouse.move(box.left + (left + 0.75 * width + 0.5) * box.scale,
                           box.top + (top + 0.5 * width + 0.5) * box.scale);
     const readout = await page.$eval('#plot-readout', (e) => e.textContent);
@@ -373,12 +380,7 @@ await check('points where the function reports an error are grey', async (page) 
 await check('the wheel zooms about the pointer', async (page) => {
     await open(page);
     await plotExpression(page, 'z');
-    const box = await page.$eval('#plot', (e) => {
-        e.scrollIntoView();
-        const r = e.getBoundingClientRect();
-        return { left: r.left, top: r.top, scale: r.width / e.width, image: e.dataset.image };
-    });
-    const [left, top, width] = box.image.split(' ').map(Number);
+    const { box, left, top, width } = await plotPlace(page);
     await page.$eval('#plot', (e) => { delete e.dataset.view; });
     // At the centre, z = 0: zooming in keeps it there.
     await page.mouse.move(box.left + (left + width / 2) * box.scale,
@@ -393,12 +395,7 @@ await check('the wheel zooms about the pointer', async (page) => {
 await check('dragging pans the plot', async (page) => {
     await open(page);
     await plotExpression(page, 'z');
-    const box = await page.$eval('#plot', (e) => {
-        e.scrollIntoView();
-        const r = e.getBoundingClientRect();
-        return { left: r.left, top: r.top, scale: r.width / e.width, image: e.dataset.image };
-    });
-    const [left, top, width] = box.image.split(' ').map(Number);
+    const { box, left, top, width } = await plotPlace(page);
     const at = (x, y) => [box.left + (left + x) * box.scale, box.top + (top + y) * box.scale];
     await page.$eval('#plot', (e) => { delete e.dataset.view; });
     // A tenth of the image to the right and a tenth up: the view moves 0.4 left and
