@@ -134,7 +134,7 @@ bool CodeEditControl::loadFromFile(const QString &path, QString *error)
     return true;
 }
 
-QByteArray CodeEditControl::fileBytes() const
+QByteArray CodeEditControl::fileBytes(bool forTheEngine) const
 {
     // Lines typed get the control's style, lines loaded keep theirs: unify them.
     QString all = text();
@@ -144,20 +144,20 @@ QByteArray CodeEditControl::fileBytes() const
         all.append(QLatin1Char('\n'));
     if (eolMode() == EolWindows) {
         all.replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
-    } else if (eolMode() == EolMac) {
+    } else if (eolMode() == EolMac && !forTheEngine) {
         all.replace(QLatin1Char('\n'), QLatin1Char('\r'));
     }
     return isUtf8() ? all.toUtf8() : all.toLatin1();
 }
 
-bool CodeEditControl::saveToFile(const QString &path, QString *error) const
+bool CodeEditControl::saveToFile(const QString &path, QString *error, bool forTheEngine) const
 {
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly)) {
         *error = file.errorString();
         return false;
     }
-    const QByteArray bytes = fileBytes();
+    const QByteArray bytes = fileBytes(forTheEngine);
     // commit() alone does not notice a failed flush of the last buffered bytes
     // and would put a truncated file in place of the old one.
     if (file.write(bytes) != bytes.size() || !file.flush() || !file.commit()) {

@@ -32,10 +32,12 @@ public:
     // Writes the text as a whole (a temporary file renamed over the target):
     // a failed save leaves the old file as it was. Each line ends with a line
     // break, every one in the text's line break style.
-    bool saveToFile(const QString &path, QString *error) const;
+    // `forTheEngine`: a text in the CR style is written with LF, since the engine
+    // ends lines at LF only (the run commands' hand-off file).
+    bool saveToFile(const QString &path, QString *error, bool forTheEngine = false) const;
 
     // The bytes a save writes.
-    QByteArray fileBytes() const;
+    QByteArray fileBytes(bool forTheEngine = false) const;
 
     // Decodes bytes the way a program file of this editor is decoded.
     QString decode(const QByteArray &bytes) const;

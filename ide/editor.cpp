@@ -157,10 +157,10 @@ bool TEditorForm::askToSave()
     return false;
 }
 
-bool TEditorForm::saveTo(const QString &path)
+bool TEditorForm::saveTo(const QString &path, bool forTheEngine)
 {
     QString reason;
-    if (CodeEditor->saveToFile(path, &reason))
+    if (CodeEditor->saveToFile(path, &reason, forTheEngine))
         return true;
     dialogs_.showError(this, QStringLiteral("Cannot save \"%1\": %2").arg(path, reason));
     return false;

@@ -101,10 +101,11 @@ private:
     bool askToSave();
     bool saveText();
     bool saveTextAs();
-    bool saveTo(const QString &path);
+    bool saveTo(const QString &path, bool forTheEngine = false);
     bool writeHandOff(QString *path);
     void showCaretPosition();
-    void runInProcess(Vesk::ZorvicCompiler &compiler, std::istream &program);
+    // False when the run failed (and said so): there are no results to show.
+    bool runInProcess(Vesk::ZorvicCompiler &compiler, std::istream &program);
 
     ZorvicIde::UserDialogs &dialogs_;
     ZorvicIde::ProcessStarter &processes_;

@@ -85,10 +85,10 @@ bool TEditorForm::writeHandOff(QString *path)
     // Relative names in the program (%include) are taken from the start directory.
     QDir::setCurrent(startDirectory_);
     *path = handOffPath();
-    return saveTo(*path);
+    return saveTo(*path, true);
 }
 
-void TEditorForm::runInProcess(Vesk::ZorvicCompiler &compiler, std::istream &program)
+bool TEditorForm::runInProcess(Vesk::ZorvicCompiler &compiler, std::istream &program)
 {
     std::exception_ptr failure;
     QThread *worker = QThread::create([&] {
@@ -124,8 +124,10 @@ void TEditorForm::runInProcess(Vesk::ZorvicCompiler &compiler, std::istream &pro
     Compileandrun1->setEnabled(true);
     Compileandruninconsole1->setEnabled(true);
 
-    if (failure)
-        dialogs_.showError(this, ZorvicIde::runFailureText(failure));
+    if (!failure)
+        return true;
+    dialogs_.showError(this, ZorvicIde::runFailureText(failure));
+    return false;
 }
 
 QString ZorvicIde::runFailureText(std::exception_ptr failure)
@@ -163,14 +165,16 @@ void TEditorForm::Compileandrun1Click()
     std::istringstream noInput;
     std::ostringstream dropped;
     compiler.setConsole(&noInput, &dropped);
-    runInProcess(compiler, program);
+    // After a failure (memory ran out, say) the results are not shown: copying them
+    // for the window could fail again, outside any handler.
+    const bool ran = runInProcess(compiler, program);
 
     if (closeAfterRun_) {
         closeAfterRun_ = false;
         QTimer::singleShot(0, this, &QWidget::close);
         return;
     }
-    if (!outputForm_)
+    if (!ran || !outputForm_)
         return;
     const QString errors =
         compiler.hasErrors() ? CodeEditor->decode(QByteArray::fromStdString(compiler.errorText()))

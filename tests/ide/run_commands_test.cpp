@@ -60,6 +60,8 @@ private slots:
     void f5ShowsOutputAndErrors_data();
     void f5ShowsOutputAndErrors();
     void f5NextRunEmptiesErrors();
+    void f5RunsAFileLineByLineWhateverItsBreaks_data();
+    void f5RunsAFileLineByLineWhateverItsBreaks();
     void f5WithoutHandOffFile();
     void f5StopEndsTheRun_data();
     void f5StopEndsTheRun();
@@ -228,6 +230,38 @@ void RunCommandsTest::f5NextRunEmptiesErrors()
     const Shown good = runF5(QStringLiteral("print 2"));
     QCOMPARE(good.output, QStringLiteral("2"));
     QCOMPARE(good.errors, QString());
+}
+
+void RunCommandsTest::f5RunsAFileLineByLineWhateverItsBreaks_data()
+{
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<QByteArray>("handOff");
+    QTest::newRow("LF") << QByteArray("print 1\nprint 2\n") << QByteArray("print 1\nprint 2\n");
+    QTest::newRow("CR LF") << QByteArray("print 1\r\nprint 2\r\n")
+                           << QByteArray("print 1\r\nprint 2\r\n");
+    // Found by review: the engine ends lines at LF only, so the hand-off of a CR file
+    // gets LF, or the whole program would be one line.
+    QTest::newRow("CR") << QByteArray("print 1\rprint 2\r") << QByteArray("print 1\nprint 2\n");
+}
+
+void RunCommandsTest::f5RunsAFileLineByLineWhateverItsBreaks()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(QByteArray, handOff);
+    const QString path = QDir(startDirectory_).filePath(QStringLiteral("breaks.zv"));
+    {
+        QFile out(path);
+        QVERIFY(out.open(QIODevice::WriteOnly));
+        QCOMPARE(out.write(file), file.size());
+    }
+    QVERIFY(form_->openFile(path));
+    Shown shown;
+    expectOutputWindow(&shown);
+    form_->Compileandrun1->trigger();
+    QVERIFY(shown.shown);
+    QCOMPARE(shown.output, QStringLiteral("12"));
+    QCOMPARE(shown.errors, QString());
+    QCOMPARE(readFile(QDir(startDirectory_).filePath(QStringLiteral("compiler.dat"))), handOff);
 }
 
 void RunCommandsTest::f5WithoutHandOffFile()
