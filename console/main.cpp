@@ -242,12 +242,16 @@ int runConsole(const Options &options) {
     bool fromFile = options.haveFile;
 
     bool enoughMemory = true;
+    const char *const standardInput = "standard input";
     // Standard input is read through the C stream under std::cin, which tells a read
     // error from the end of the input; std::cin itself takes both for the end.
-    Vesk::ProgramFile keyboard(stdin);
+    auto runStandardInput = [&] {
+        Vesk::ProgramFile keyboard(stdin);
+        engine.setProgramName(standardInput);
+        return runEngine(engine, keyboard);
+    };
     if (options.fromStdin) {
-        engine.setProgramName("standard input");
-        enoughMemory = runEngine(engine, keyboard);
+        enoughMemory = runStandardInput();
     } else if (!options.haveFile) {
         std::cout << out(kBrightWhite) << "Zorvic compiler command-line version\n"
                   << out(kNormal) << "Made by Vesk Drunvel\n\n"
@@ -259,8 +263,7 @@ int runConsole(const Options &options) {
         std::cout << out(kNormal);
         if (answer != 'f') {
             std::cout << "Enter your program and finish with ^D\n\n" << out(kBrightWhite);
-            engine.setProgramName("standard input");
-            enoughMemory = runEngine(engine, keyboard);
+            enoughMemory = runStandardInput();
             std::cout << out(kYellow) << "\n****OUTPUT******\n" << out(kNormal);
         } else {
             std::cout << "\nEnter filename: " << out(kBrightWhite);
@@ -283,7 +286,7 @@ int runConsole(const Options &options) {
     }
     if (!engine.readError().empty()) {
         // Nothing of a program read only in part has run.
-        std::cerr << "ConsoleZorvic: read error: " << (fromFile ? fileName : "standard input")
+        std::cerr << "ConsoleZorvic: read error: " << (fromFile ? fileName : standardInput)
                   << ": " << engine.readError() << "\n";
         std::cin.clear();
         waitForUser(options);

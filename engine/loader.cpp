@@ -2,7 +2,6 @@
 #include "compiler.h"
 #include "engine_limits.h"
 
-#include <algorithm>
 #include <filesystem>
 #include <sstream>
 
@@ -71,9 +70,6 @@ LineRead readLine(std::istream &stream, std::string &line, std::size_t &budget) 
             line.append(chunk, stream.eof() ? got : got - 1);
             return LineRead::Line;
         }
-        // Grow by doubling, but never far past what the bound can still let in.
-        if (line.size() + got > line.capacity())
-            line.reserve(std::min(2 * line.capacity(), line.size() + got + budget));
         line.append(chunk, got);
         if (stream.eof())
             return line.empty() ? LineRead::End : LineRead::Line;

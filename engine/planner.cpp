@@ -14,7 +14,6 @@ namespace Vesk {
 
 namespace {
 
-
 struct Cell {
     int kind = Number;
     std::string text; // Operator symbol; Variable, String or FunctionName name
