@@ -60,10 +60,6 @@ Complex log10Of(Complex z) {
     return {l.real() * log10e, l.imag() * log10e};
 }
 
-} // namespace
-
-namespace {
-
 // ---- Factorial table ------------------------------------------------------------
 
 // k! for k = 0 to 99 as the correctly rounded double: the exact factorial is built
