@@ -15,6 +15,8 @@
 
 namespace Vesk {
 
+class Program;
+
 class ZorvicCompiler {
 public:
     explicit ZorvicCompiler(Revision revision = Revision::Current);
@@ -34,9 +36,17 @@ public:
     // Defaults: the process's standard output and standard input.
     void setConsole(std::istream *in, std::ostream *out);
 
-    // Evaluates every line plainly, token list by token list, instead of through
-    // plans made once per load: the reference the planned evaluation is checked against.
-    void setPlainEvaluation(bool on) { parser->literal = on; }
+    // How lines are evaluated. Usually a short line goes the plain way on its first run
+    // and through a plan, made then, on later runs. Plain evaluates every line plainly,
+    // token list by token list: the reference the planned evaluation is checked
+    // against. Planned makes every line's plan on its first run, so that the checks
+    // see the plans of lines that run once.
+    enum class Evaluation { Usual, Plain, Planned };
+    void setEvaluation(Evaluation how) {
+        parser->literal = how == Evaluation::Plain;
+        planEveryLine_ = how == Evaluation::Planned;
+    }
+    void setPlainEvaluation(bool on) { setEvaluation(on ? Evaluation::Plain : Evaluation::Usual); }
 
     // Bounds a run, for embedders that must not hang (0: no bound, the default).
     // When a bound is reached the run ends as after an error, with a report.
@@ -128,16 +138,10 @@ protected:
     bool errorFlag = false;
     std::unique_ptr<Parser> parser;
     long currentLine = -1;
-    std::string programText;
     std::vector<std::string> keywords;
     std::deque<std::size_t> callStack;
 
 private:
-    // Lines kept as text until they first run (see loader.cpp), beside the token lines.
-    struct LazyLines {
-        std::vector<std::string> texts;
-        std::vector<char> lexed;
-    };
     struct Run;
     struct RunDeleter {
         void operator()(Run *run) const;
@@ -146,9 +150,9 @@ private:
     void initialise();
     void moveParserErrors();
     // `fileName` names an included file, null for the main program's stream.
-    void loadLines(std::istream &stream, ZorvicFile &result, bool mainProgram, int depth,
-                   LazyLines *lazy = nullptr, const std::string *fileName = nullptr);
-    void loadProgram(std::istream &stream, ZorvicFile &result, LazyLines *lazy);
+    void loadLines(std::istream &stream, Program &program, bool mainProgram, int depth,
+                   const std::string *fileName = nullptr);
+    void loadProgram(std::istream &stream, Program &program);
 
     Revision revision_;
     int includesThisLoad_ = 0;
@@ -159,7 +163,6 @@ private:
     }
     std::size_t loadBytesLeft_ = kMaxProgramBytes; // of the program text bound, this load
     bool loadStopped_ = false;      // the bound was passed: nothing more is read
-    bool namesAddedThisLoad_ = false; // by %builtin: the lines must be lexed again
     std::string programName_ = "the program";
     std::vector<std::string> includePath_;
     std::string findInclude(const std::string &name) const;
@@ -168,6 +171,7 @@ private:
     std::string readError_;
     Limits limits_;
     std::uint64_t linesExecuted_ = 0;
+    bool planEveryLine_ = false;
     std::unique_ptr<Run, RunDeleter> session_; // the paused run of an interactive session
     std::istream *consoleIn_;
     std::ostream *consoleOut_;

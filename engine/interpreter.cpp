@@ -1,9 +1,11 @@
-// Interpreter: runs the loaded lines, one statement per line. Each line goes the
-// planned way (`planned`: what the line does is worked out on its first run) or,
-// for the reference evaluation and for uncommon lines, the plain way (`line`: the
-// statement handlers on a copy of the line's tokens).
+// Interpreter: runs the loaded lines, one statement per line. A line runs the plain
+// way (`line`: the statement handlers on the line's tokens, lexed for the run) the
+// first time, and for the reference evaluation and uncommon lines always; a line
+// that runs again goes the planned way (`planned`: what it does is worked out once
+// and kept, its tokens are not).
 #include "compiler.h"
 #include "planned.h"
+#include "program.h"
 #include "engine_limits.h"
 
 #include <istream>
@@ -20,7 +22,7 @@ namespace Vesk {
 struct ZorvicCompiler::Run {
     ZorvicCompiler &engine;
     Parser &parser;
-    ZorvicFile lines;
+    Program program;
     std::size_t position = 0;
     Complex lastValue;
     bool finished = false; // exit, return at top level, or a fatal error
@@ -32,58 +34,21 @@ struct ZorvicCompiler::Run {
     std::size_t expressionAt = 0;   // position + 1 of the last expression statement
     int openBegins = 0, openRepeats = 0; // entered without their end or until yet
 
-    LazyLines lazy; // lines still kept as text; empty when every line is lexed
-    bool allLexed = false; // since the last load or append
-
-    Run(ZorvicCompiler &e, Parser &p, ZorvicFile l) : engine(e), parser(p), lines(std::move(l)) {}
+    Run(ZorvicCompiler &e, Parser &p) : engine(e), parser(p), program(p) {}
 
     using Handler = void (Run::*)(ZorvicLine &);
 
-    bool isLexed(std::size_t at) const { return at >= lazy.lexed.size() || lazy.lexed[at]; }
+    // The whole program lexed, for the host hook; made once per load.
+    std::unique_ptr<ZorvicFile> hostView;
 
-    const ZorvicLine &tokensAt(std::size_t at) {
-        if (!isLexed(at)) {
-            lines[at] = parser.tokenize(lazy.texts[at]);
-            std::string().swap(lazy.texts[at]);
-            lazy.lexed[at] = 1;
-        }
-        return lines[at];
+    const ZorvicFile &wholeProgram() {
+        if (!hostView)
+            hostView = std::make_unique<ZorvicFile>(program.lexAll());
+        return *hostView;
     }
 
-    void lexAll() {
-        if (allLexed)
-            return;
-        for (std::size_t at = 0; at < lines.size(); ++at)
-            tokensAt(at);
-        allLexed = true;
-    }
-
-    // Whether the line at `at` may start with the name `word`: only a line whose text
-    // starts with it (after white space) can, so other lines need not be lexed.
-    bool mayStartWith(std::size_t at, std::string_view word) const {
-        if (isLexed(at))
-            return true;
-        const std::string &text = lazy.texts[at];
-        std::size_t k = text.find_first_not_of(" \t\n\v\f\r");
-        return k != std::string::npos && text.compare(k, word.size(), word) == 0;
-    }
-
-    bool startsWith(std::size_t at, const char *keyword) {
-        if (at >= lines.size() || !mayStartWith(at, keyword))
-            return false;
-        const ZorvicLine &l = tokensAt(at);
-        return !l.empty() && l.front().isFunctionName(keyword);
-    }
-
-    // A line that `goto` or `call` may land on: label or procedure, then a string.
-    const ZorvicLine *targetLine(std::size_t at) {
-        if (!mayStartWith(at, "label") && !mayStartWith(at, "procedure"))
-            return nullptr;
-        const ZorvicLine &l = tokensAt(at);
-        if (l.size() >= 2 && (l[0].isFunctionName("label") || l[0].isFunctionName("procedure")) &&
-            l[1].kind == String)
-            return &l;
-        return nullptr;
+    bool startsWith(std::size_t at, const char *keyword) const {
+        return program.startsWith(at, keyword);
     }
 
     Complex evaluate(ZorvicLine tokens) {
@@ -131,7 +96,7 @@ struct ZorvicCompiler::Run {
 
     void skipAfterFalseIf() {
         ++position;
-        if (interactive && position == lines.size()) {
+        if (interactive && position == program.size()) {
             // The line to skip has not been entered yet.
             skipPending = true;
             --position;
@@ -139,18 +104,14 @@ struct ZorvicCompiler::Run {
         }
         if (!startsWith(position, "begin"))
             return;
-        int depth = 1;
-        for (std::size_t at = position + 1; at < lines.size(); ++at) {
-            if (startsWith(at, "begin"))
-                ++depth;
-            else if (startsWith(at, "end") && --depth == 0) {
-                position = at;
-                return;
-            }
+        int depth = 0;
+        if (std::size_t end = program.blockEnd(position, depth); end < program.size()) {
+            position = end;
+            return;
         }
         if (interactive)
             skipDepth = depth; // the rest of the block is still to come
-        position = lines.size() - (interactive ? 1 : 0);
+        position = program.size() - (interactive ? 1 : 0);
     }
 
     // until COND: while false, continue after the matching repeat above
@@ -161,23 +122,7 @@ struct ZorvicCompiler::Run {
         }
         if (!isFalse(evaluate(after(tokens, 1))))
             return;
-        position = repeatAbove(position);
-    }
-
-    // The line where the upward search for the repeat of the until at `from` stops.
-    std::size_t repeatAbove(std::size_t from) {
-        int depth = 1;
-        std::size_t at = from;
-        while (at > 0) {
-            --at;
-            if (at == 0)
-                break; // the first line is never examined
-            if (startsWith(at, "until"))
-                ++depth;
-            else if (startsWith(at, "repeat") && --depth == 0)
-                break;
-        }
-        return at;
+        position = program.repeatAbove(position);
     }
 
     // label "NAME" / procedure "NAME": only a target
@@ -204,17 +149,11 @@ struct ZorvicCompiler::Run {
             engine.reportError("Label must be a string\n");
         else
             target = tokens[1].name;
-        std::size_t found = lines.size();
-        for (std::size_t at = 0; at < lines.size(); ++at) {
-            const ZorvicLine *l = targetLine(at);
-            if (l && (*l)[1].name == target)
-                found = at;
-        }
-        jumpTo(found, tokens.front().name == "call");
+        jumpTo(program.searchLabel(target), tokens.front().name == "call");
     }
 
     void jumpTo(std::size_t found, bool isCall) {
-        if (found == lines.size()) {
+        if (found == program.size()) {
             engine.reportError("Label or function not found.\n");
             return;
         }
@@ -243,32 +182,42 @@ struct ZorvicCompiler::Run {
     // exit: ends the run with the last expression's value
     void exitStatement(ZorvicLine &) { exitNow(); }
 
-    // After a definition every line is lexed again under the new tables.
+    // After a definition every line is lexed again under the new tables. Lines are
+    // lexed as they are needed, so that only means forgetting what was worked out
+    // from their tokens, unless directives are to be carried out again.
     void reload() {
-        std::istringstream text(engine.programText); // a copy: loading rebuilds it
-        engine.loadProgram(text, lines, &lazy);
-        allLexed = false;
+        if (!program.reloadsInPlace()) {
+            std::istringstream text(program.programText()); // a copy: loading rebuilds it
+            engine.loadProgram(text, program);
+        }
+        forgetRuns();
         position = static_cast<std::size_t>(engine.currentLine) - 1;
-        caches.clear();
-        caches.resize(lines.size());
-        labelsReady = false;
+    }
+
+    void forgetRuns() {
+        program.forgetRuns();
+        program.linesChanged();
+        records.clear();
+        hostView.reset();
     }
 
     // ---- The planned way through a line --------------------------------------------
-    // What a line does is worked out on its first run and kept until the next reload:
-    // its statement, the plans of its expressions and its jump target. Lines that
-    // read input, define things or report statement errors go the plain way.
+    // What a line does is worked out on its second run and kept until the next
+    // reload: its statement, the plans of its expressions and its jump target. The
+    // tokens are kept only where a plan could not be made. Lines that read input,
+    // define things or report statement errors go the plain way.
 
     struct PrintItem {
-        std::size_t from, to; // the tokens of a run; a string token when to == from
+        std::size_t from, to; // the tokens of a run; a string when to == from
         PlanSlot slot;
+        std::string text;     // the string
     };
 
     struct LineCache {
         enum Kind : std::uint8_t {
-            Unknown, Plain, Blank, Expression, Print, If, Until, Goto, Call, Marker, Return, Exit,
+            Plain, Blank, Expression, Print, If, Until, Goto, Call, Marker, Return, Exit,
         };
-        Kind kind = Unknown;
+        Kind kind = Plain;
         std::size_t from = 0; // where the expression or condition starts
         PlanSlot slot;
         std::vector<PrintItem> items;
@@ -276,13 +225,13 @@ struct ZorvicCompiler::Run {
         std::size_t target = 0; // until: where the search for its repeat stops;
                                 // goto, call: the label line; if: where it skips to
         bool skipKnown = false; // if: `target` is known
-        std::uint64_t labelsSeen = 0; // goto, call: `labelsVersion` when target was found
+        std::uint64_t labelsSeen = 0; // goto, call: the labels' version when target was found
+        ZorvicLine tokens; // Plain lines, and lines with an expression that has no plan
     };
 
-    std::vector<LineCache> caches;
-    std::unordered_map<std::string, std::size_t> labels; // the last label of each name
-    bool labelsReady = false;
-    std::uint64_t labelsVersion = 1; // grows whenever `labels` is rebuilt
+    // The records of the lines that ran more than once; a line's note in the program
+    // is its record's position + 1.
+    std::vector<LineCache> records;
 
     void analyse(LineCache &c, const ZorvicLine &tokens, std::size_t at) {
         c.kind = LineCache::Plain;
@@ -313,14 +262,14 @@ struct ZorvicCompiler::Run {
                 if (tokens[k].kind != String)
                     while (end < n && tokens[end].kind != String)
                         ++end;
-                c.items.push_back({k, end, {}});
+                c.items.push_back({k, end, {}, end == k ? tokens[k].name : std::string()});
                 k = end == k ? k + 1 : end;
             }
         } else if ((name == "if" || name == "until") && n >= 2) {
             c.kind = name == "if" ? LineCache::If : LineCache::Until;
             c.from = 1;
             if (c.kind == LineCache::Until)
-                c.target = repeatAbove(at);
+                c.target = program.repeatAbove(at);
         } else if ((name == "goto" || name == "call") && n >= 2 && tokens[1].kind == String) {
             c.kind = name == "goto" ? LineCache::Goto : LineCache::Call;
             c.label = tokens[1].name;
@@ -335,59 +284,86 @@ struct ZorvicCompiler::Run {
         }
     }
 
-    std::size_t labelLine(const std::string &name) {
-        if (!labelsReady) {
-            labels.clear();
-            for (std::size_t at = 0; at < lines.size(); ++at)
-                if (const ZorvicLine *l = targetLine(at))
-                    labels[(*l)[1].name] = at;
-            labelsReady = true;
-            ++labelsVersion;
-        }
-        auto it = labels.find(name);
-        return it == labels.end() ? lines.size() : it->second;
-    }
-
-    Complex evaluatePlanned(const ZorvicLine &tokens, std::size_t from, PlanSlot &slot) {
-        Complex value = parser.evaluatePlanned(tokens, slot, from);
+    // An expression of the record's line through its plan; the tokens are lexed again
+    // when the plan is to be made again.
+    Complex evaluateIn(LineCache &c, PlanSlot &slot, std::size_t from,
+                       std::size_t to = std::dynamic_extent) {
+        if (!parser.planReady(slot) && c.tokens.empty()) [[unlikely]]
+            c.tokens = program.tokens(position);
+        Complex value = parser.evaluatePlanned(c.tokens, slot, from, to);
         engine.takeParserErrors();
         return value;
     }
 
-    // One cache per line; kept in step with `lines` wherever lines change.
+    // A short line that runs for the first time goes the plain way: for a line run
+    // once that costs less than a plan. Its record is made when it runs again, or at
+    // once for a long line, whose plain reduction may take time that grows faster
+    // than its length.
+    static constexpr std::size_t kPlainFirstTokens = 64;
+
     void planned() {
-        LineCache &c = caches[position];
-        if (c.kind == LineCache::Unknown)
-            analyse(c, tokensAt(position), position);
-        const ZorvicLine &tokens = lines[position]; // lexed by now: analysed lines are
+        std::uint32_t note = program.note(position);
+        if (note == 0) [[unlikely]]
+            return plannedFirst();
+        runRecord(records[note - 1]);
+    }
+
+    [[gnu::noinline]] void plannedFirst() {
+        ZorvicLine tokens = program.tokens(position);
+        if (!program.seen(position) && tokens.size() <= kPlainFirstTokens &&
+            !engine.planEveryLine_) {
+            program.markSeen(position);
+            return line(std::move(tokens));
+        }
+        records.emplace_back();
+        program.setNote(position, static_cast<std::uint32_t>(records.size()));
+        LineCache &c = records.back();
+        c.tokens = std::move(tokens);
+        analyse(c, c.tokens, position);
+        if (c.kind == LineCache::Plain)
+            return line(c.tokens);
+        std::size_t recordAt = records.size() - 1;
+        runRecord(c);
+        // The run may have reloaded the program, which drops the records.
+        if (recordAt >= records.size())
+            return;
+        LineCache &made = records[recordAt];
+        bool planned = parser.planReady(made.slot) || made.kind == LineCache::Print;
+        for (const PrintItem &item : made.items)
+            planned = planned && (item.to == item.from || parser.planReady(item.slot));
+        if (planned || !usesExpression(made.kind))
+            ZorvicLine().swap(made.tokens);
+    }
+
+    static bool usesExpression(LineCache::Kind kind) {
+        return kind == LineCache::Expression || kind == LineCache::Print ||
+               kind == LineCache::If || kind == LineCache::Until;
+    }
+
+    void runRecord(LineCache &c) {
         switch (c.kind) {
         case LineCache::Blank:
         case LineCache::Marker:
-        case LineCache::Unknown:
             return;
         case LineCache::Plain:
-            return line(tokens);
+            return line(c.tokens);
         case LineCache::Expression:
-            lastValue = evaluatePlanned(tokens, 0, c.slot);
+            lastValue = evaluateIn(c, c.slot, 0);
             expressionAt = position + 1;
             return;
         case LineCache::Print:
             for (PrintItem &item : c.items) {
-                if (item.to == item.from) {
-                    engine.output += tokens[item.from].name;
-                } else {
-                    Complex value =
-                        parser.evaluatePlanned(tokens, item.slot, item.from, item.to);
-                    engine.output += Parser::valueText(value);
-                    engine.takeParserErrors();
-                }
+                if (item.to == item.from)
+                    engine.output += item.text;
+                else
+                    engine.output += Parser::valueText(evaluateIn(c, item.slot, item.from, item.to));
             }
             return;
         case LineCache::If:
-            if (!isFalse(evaluatePlanned(tokens, c.from, c.slot)))
+            if (!isFalse(evaluateIn(c, c.slot, c.from)))
                 return;
             // Where a false `if` lands depends only on the lines, which change only
-            // by a reload (which drops the caches) or, in a session, as lines come in.
+            // by a reload (which drops the records) or, in a session, as lines come in.
             if (c.skipKnown)
                 position = c.target;
             else if (skipAfterFalseIf(); !interactive) {
@@ -396,14 +372,14 @@ struct ZorvicCompiler::Run {
             }
             return;
         case LineCache::Until:
-            if (isFalse(evaluatePlanned(tokens, c.from, c.slot)))
+            if (isFalse(evaluateIn(c, c.slot, c.from)))
                 position = c.target;
             return;
         case LineCache::Goto:
         case LineCache::Call:
-            if (!labelsReady || c.labelsSeen != labelsVersion) {
-                c.target = labelLine(c.label);
-                c.labelsSeen = labelsVersion;
+            if (!program.labelsUnchangedSince(c.labelsSeen)) {
+                c.target = program.labelLine(c.label);
+                c.labelsSeen = program.labelsVersion();
             }
             return jumpTo(c.target, c.kind == LineCache::Call);
         case LineCache::Return:
@@ -533,8 +509,7 @@ void ZorvicCompiler::Run::line(ZorvicLine tokens) {
         return (this->*handler->second)(tokens);
     // The earlier revision has no host hook.
     if (engine.revision_ == Revision::Current) {
-        lexAll(); // the hook may look at every line
-        if (engine.handleStatement(lines, tokens))
+        if (engine.handleStatement(wholeProgram(), tokens))
             return;
     }
     for (const std::string &keyword : engine.keywords)
@@ -546,22 +521,22 @@ void ZorvicCompiler::Run::line(ZorvicLine tokens) {
 void ZorvicCompiler::RunDeleter::operator()(Run *run) const { delete run; }
 
 Complex ZorvicCompiler::run(std::istream &stream) {
-    Run run{*this, *parser, {}};
-    loadProgram(stream, run.lines, &run.lazy);
-    run.caches.resize(run.lines.size());
+    Run run{*this, *parser};
+    loadProgram(stream, run.program);
     return runLines(run);
 }
 
 Complex ZorvicCompiler::execute(ZorvicFile program) {
-    Run run{*this, *parser, std::move(program)};
-    run.caches.resize(run.lines.size());
+    Run run{*this, *parser};
+    for (ZorvicLine &line : program)
+        run.program.addLexedLine(std::move(line));
     return runLines(run);
 }
 
 // The main loop: runs from the run's position until it passes the last line, the
 // run ends, or (in a file) an error stops it before the next line.
 Complex ZorvicCompiler::runLines(Run &run) {
-    while (run.position < run.lines.size()) {
+    while (run.position < run.program.size()) {
         if (errorFlag) {
             if (run.interactive)
                 return {0, 0};
@@ -579,7 +554,7 @@ Complex ZorvicCompiler::runLines(Run &run) {
             return {0, 0};
         }
         if (parser->literal)
-            run.line(run.tokensAt(run.position));
+            run.line(run.program.tokens(run.position));
         else
             run.planned();
         // A stop that cut the line short is reported with that line, also when it
@@ -598,9 +573,8 @@ Complex ZorvicCompiler::runLines(Run &run) {
 ZorvicCompiler::StepResult ZorvicCompiler::enterLine(const std::string &text) {
     StepResult step;
     if (!session_) {
-        session_.reset(new Run{*this, *parser, {}});
+        session_.reset(new Run{*this, *parser});
         session_->interactive = true;
-        programText.clear();
     }
     Run &run = *session_;
     if (run.finished) {
@@ -609,9 +583,7 @@ ZorvicCompiler::StepResult ZorvicCompiler::enterLine(const std::string &text) {
     }
     // The entered line joins the program text, so a reload after a definition
     // brings back every line entered so far.
-    programText += text;
-    programText += '\n';
-    std::size_t first = run.lines.size();
+    std::size_t first = run.program.size();
     // A blank line is a line of the program, as in a file (empty text holds no line).
     std::istringstream source(text.empty() ? std::string("\n") : text);
     // The bound on program text holds for each entered line with what it includes:
@@ -619,11 +591,9 @@ ZorvicCompiler::StepResult ZorvicCompiler::enterLine(const std::string &text) {
     loadBytesLeft_ = programBound();
     loadStopped_ = false;
     currentLine = static_cast<long>(first) + 1; // what loading it reports is this line's
-    loadLines(source, run.lines, false, 0, &run.lazy);
-    run.allLexed = false;
-    run.labelsReady = false; // a new label may have come in
-    run.caches.resize(run.lines.size());
-    for (std::size_t at = first; at < run.lines.size(); ++at) {
+    loadLines(source, run.program, true, 0);
+    run.hostView.reset();
+    for (std::size_t at = first; at < run.program.size(); ++at) {
         if (run.startsWith(at, "begin"))
             ++run.openBegins;
         else if (run.startsWith(at, "end") && run.openBegins > 0)
@@ -633,10 +603,10 @@ ZorvicCompiler::StepResult ZorvicCompiler::enterLine(const std::string &text) {
         else if (run.startsWith(at, "until") && run.openRepeats > 0)
             --run.openRepeats;
     }
-    while (run.position == first && first < run.lines.size() && run.skipEntered(first))
+    while (run.position == first && first < run.program.size() && run.skipEntered(first))
         run.position = ++first;
     run.expressionAt = 0;
-    std::size_t entered = run.lines.size();
+    std::size_t entered = run.program.size();
     if (!errorFlag)
         step.value = runLines(run);
     step.ended = run.finished;
@@ -650,7 +620,7 @@ ZorvicCompiler::StepResult ZorvicCompiler::enterLine(const std::string &text) {
         step.value = run.lastValue;
     if (errorFlag) {
         // The error ends what this line set going; the session waits for the next.
-        run.position = run.lines.size();
+        run.position = run.program.size();
         run.skipPending = false;
         run.skipDepth = 0;
         callStack.clear();

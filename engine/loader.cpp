@@ -1,42 +1,29 @@
-// Loader: reads a program line by line into token lines and carries out %include.
+// Loader: reads a program line by line into its text and lines (program.h) and
+// carries out the directives, %include and %builtin.
 #include "compiler.h"
 #include "engine_limits.h"
+#include "program.h"
 
 #include <filesystem>
 #include <sstream>
 
 namespace Vesk {
 
+// Every line is lexed under the tables as the whole load leaves them, so that a line
+// before a %builtin sees the name too, as it does when it runs.
 ZorvicFile ZorvicCompiler::load(std::istream &stream) {
-    ZorvicFile result;
-    loadProgram(stream, result, nullptr);
-    return result;
+    Program program(*parser);
+    loadProgram(stream, program);
+    return program.lexAll();
 }
 
-void ZorvicCompiler::loadProgram(std::istream &stream, ZorvicFile &result, LazyLines *lazy) {
-    programText.clear();
+void ZorvicCompiler::loadProgram(std::istream &stream, Program &program) {
     includesThisLoad_ = 0;
     loadBytesLeft_ = programBound();
     loadStopped_ = false;
     readError_.clear();
-    result.clear();
-    if (lazy) {
-        lazy->texts.clear();
-        lazy->lexed.clear();
-    }
-    namesAddedThisLoad_ = false;
-    std::size_t errorsBefore = errors.size();
-    bool errorFlagBefore = errorFlag;
-    loadLines(stream, result, true, 0, lazy);
-    // Lines lexed before a %builtin took the new name for a variable: lex the whole
-    // program again under the final tables, as a definition's reload does. The second
-    // load adds no name, so it is the last, and it reports again what this one did.
-    if (namesAddedThisLoad_ && !loadStopped_) {
-        errors.resize(errorsBefore);
-        errorFlag = errorFlagBefore;
-        std::istringstream text(std::move(programText));
-        loadProgram(text, result, lazy);
-    }
+    program.clear();
+    loadLines(stream, program, true, 0);
 }
 
 namespace {
@@ -96,17 +83,13 @@ ZorvicFile ZorvicCompiler::loadText(const std::string &text) {
 }
 
 // %builtin "name": makes a built-in that programs get only on request (the complex
-// prelude's) a function name; the program is then lexed as after a definition.
+// prelude's) a function name. Lines are lexed when they run, so every line sees it.
 void ZorvicCompiler::builtinDirective(const ZorvicLine &tokens) {
     const std::string *argument = directiveArgument(tokens, "builtin");
     if (!argument)
         return;
-    const std::string &name = *argument;
-    bool newName = parser->functionTable.count(name) == 0;
-    if (!parser->enableBuiltin(name))
-        reportError("Unknown built-in " + name + "\n");
-    else if (newName)
-        namesAddedThisLoad_ = true;
+    if (!parser->enableBuiltin(*argument))
+        reportError("Unknown built-in " + *argument + "\n");
 }
 
 // The one string of a directive `%WORD "text"`, or null after reporting another form.
@@ -139,12 +122,12 @@ std::string ZorvicCompiler::findInclude(const std::string &name) const {
 // length are read, up to the bound on the program text of one load; a carriage
 // return before the line feed is dropped, as text-mode reading does elsewhere.
 //
-// With `lazy`, a line that cannot be a directive is kept as text and lexed when it
-// first runs (or when a search for a label or block end looks at it). That gives the
-// same tokens as lexing it now: the tables a line is lexed with change only through
-// definitions, and a definition reloads the whole program at once.
-void ZorvicCompiler::loadLines(std::istream &stream, ZorvicFile &result, bool mainProgram,
-                               int depth, LazyLines *lazy, const std::string *fileName) {
+// A line is kept as text and lexed when it is needed: that gives the same tokens as
+// lexing it now, since the tables a line is lexed with change only through
+// definitions, and a definition reloads the whole program at once. Only a line that
+// may be a directive is lexed here.
+void ZorvicCompiler::loadLines(std::istream &stream, Program &program, bool mainProgram,
+                               int depth, const std::string *fileName) {
     std::string line;
     for (bool first = true; !loadStopped_; first = false) {
         LineRead read = readLine(stream, line, loadBytesLeft_);
@@ -161,25 +144,17 @@ void ZorvicCompiler::loadLines(std::istream &stream, ZorvicFile &result, bool ma
             dropByteOrderMark(line);
         if (!line.empty() && line.back() == '\r')
             line.pop_back();
-        if (mainProgram) {
-            programText += line;
-            programText += '\n';
-        }
-        if (lazy && !mayBeDirective(line)) {
-            result.emplace_back();
-            lazy->texts.push_back(std::move(line));
-            lazy->lexed.push_back(0);
+        ZorvicLine tokens;
+        if (mayBeDirective(line))
+            tokens = parser->tokenize(line);
+        bool directive = !tokens.empty() && tokens.front().isOperator("%");
+        if (mainProgram)
+            program.addMainLine(line, !directive);
+        else if (!directive)
+            program.addIncludedLine(line);
+        if (!directive)
             continue;
-        }
-        ZorvicLine tokens = parser->tokenize(line);
-        if (tokens.empty() || !tokens.front().isOperator("%")) {
-            result.push_back(std::move(tokens));
-            if (lazy) {
-                lazy->texts.emplace_back();
-                lazy->lexed.push_back(1);
-            }
-            continue;
-        }
+        program.noteDirective();
         if (tokens.size() == 1)
             continue;
         // Only the current revision has built-ins to give.
@@ -208,7 +183,7 @@ void ZorvicCompiler::loadLines(std::istream &stream, ZorvicFile &result, bool ma
             reportError("Unable to open include file " + name + "\n");
             continue;
         }
-        loadLines(file, result, false, depth + 1, lazy, &name);
+        loadLines(file, program, false, depth + 1, &name);
     }
     if (stream.bad()) {
         std::string reason = readErrorOf(stream);

@@ -78,6 +78,8 @@ public:
     // Evaluates tokens[from, to) (to the end without `to`) through the slot's plan
     // (or plainly when it has none). These three are on the path of every line run:
     // they are inline, in planned.h, which the engine files that call them include.
+    // Whether the slot's plan can run as it is (no new plan to make from the tokens).
+    inline bool planReady(const PlanSlot &slot) const;
     inline Complex evaluatePlanned(const ZorvicLine &tokens, PlanSlot &slot,
                                    std::size_t from = 0, std::size_t to = std::dynamic_extent);
     // The body of an expression function or user operator.

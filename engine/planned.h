@@ -8,10 +8,13 @@
 
 namespace Vesk {
 
+inline bool Parser::planReady(const PlanSlot &slot) const {
+    return slot.ready && slot.plan && slot.operatorVersion == operatorVersion_ && !literal;
+}
+
 inline Complex Parser::evaluatePlanned(const ZorvicLine &tokens, PlanSlot &slot,
                                        std::size_t from, std::size_t to) {
-    if (slot.ready && slot.plan && slot.operatorVersion == operatorVersion_ && !literal)
-        [[likely]]
+    if (planReady(slot)) [[likely]]
         return runPlan(*slot.plan);
     std::span<const Token> all(tokens);
     return planAndEvaluate(to == std::dynamic_extent ? all.subspan(from)

@@ -14,10 +14,12 @@ struct Outcome {
 };
 
 // One bounded run; `input` lines come from an empty keyboard.
-inline Outcome runBounded(const std::string &program, Vesk::Revision revision, bool plain) {
+using Evaluation = Vesk::ZorvicCompiler::Evaluation;
+
+inline Outcome runBounded(const std::string &program, Vesk::Revision revision, Evaluation how) {
     Vesk::ZorvicCompiler engine(revision);
     engine.setLimits({2000, 2000, 1 << 20});
-    engine.setPlainEvaluation(plain);
+    engine.setEvaluation(how);
     std::istringstream keyboard, source(program);
     std::ostringstream screen;
     engine.setConsole(&keyboard, &screen);
@@ -25,14 +27,16 @@ inline Outcome runBounded(const std::string &program, Vesk::Revision revision, b
     return {screen.str() + engine.outputText(), engine.errorText()};
 }
 
-// Runs the program both ways under both revisions; a difference between the planned
+// Runs the program every way under both revisions; a difference between a planned
 // and the plain evaluation is a finding.
 inline void runBothWays(const std::string &program) {
     for (Vesk::Revision revision : {Vesk::Revision::Current, Vesk::Revision::Earlier}) {
-        Outcome planned = runBounded(program, revision, false);
-        Outcome plain = runBounded(program, revision, true);
-        if (planned.output != plain.output || planned.errors != plain.errors)
-            std::abort();
+        Outcome plain = runBounded(program, revision, Evaluation::Plain);
+        for (Evaluation how : {Evaluation::Planned, Evaluation::Usual}) {
+            Outcome planned = runBounded(program, revision, how);
+            if (planned.output != plain.output || planned.errors != plain.errors)
+                std::abort();
+        }
     }
 }
 

@@ -168,11 +168,13 @@ struct Outcome {
     std::string output, errors;
 };
 
-Outcome run(const std::string &program, Revision revision, bool plain,
+using Evaluation = ZorvicCompiler::Evaluation;
+
+Outcome run(const std::string &program, Revision revision, Evaluation how,
             ZorvicCompiler::Limits limits = {500, 500}) {
     ZorvicCompiler engine(revision);
     engine.setLimits(limits);
-    engine.setPlainEvaluation(plain);
+    engine.setEvaluation(how);
     std::istringstream source(program), keyboard("1 + 2\nsin\n");
     std::ostringstream screen;
     engine.setConsole(&keyboard, &screen);
@@ -188,12 +190,16 @@ TEST(Differential, GeneratedProgramsAgreeWithThePlainEvaluation) {
             std::string program = generator.program();
             ZorvicCompiler::Limits limits = generator.limits();
             for (Revision revision : {Revision::Current, Revision::Earlier}) {
-                Outcome planned = run(program, revision, false, limits);
-                Outcome plain = run(program, revision, true, limits);
-                if (planned.output != plain.output || planned.errors != plain.errors) {
+                Outcome plain = run(program, revision, Evaluation::Plain, limits);
+                // Every line planned from its first run, and the usual mix.
+                for (Evaluation how : {Evaluation::Planned, Evaluation::Usual}) {
+                    Outcome planned = run(program, revision, how, limits);
+                    if (planned.output == plain.output && planned.errors == plain.errors)
+                        continue;
                     ++failures;
                     ADD_FAILURE() << "program:\n" << program << "\nbudget: " << limits.lines
                                   << " lines, " << limits.iterations << " calls"
+                                  << (how == Evaluation::Usual ? "\n(usual evaluation)" : "")
                                   << "\nplanned output: "
                                   << planned.output << "\nplain output:   " << plain.output
                                   << "\nplanned errors: " << planned.errors
@@ -223,8 +229,8 @@ TEST(Differential, NestingLimitTripsAtTheSameGroup) {
                 std::string program = "c = 0\nfunction \"f\" \"x\" 1\nfunction \"f\" \"x\" " + text +
                                       "\nprint f(1)\nprint \" \" c\n";
                 for (Revision revision : {Revision::Current, Revision::Earlier}) {
-                    Outcome planned = run(program, revision, false, {0, 0});
-                    Outcome plain = run(program, revision, true, {0, 0});
+                    Outcome planned = run(program, revision, Evaluation::Planned, {0, 0});
+                    Outcome plain = run(program, revision, Evaluation::Plain, {0, 0});
                     EXPECT_NE(plain.errors.find("Expression nesting too deep"), std::string::npos)
                         << program;
                     EXPECT_EQ(planned.output, plain.output) << program;
@@ -242,8 +248,8 @@ TEST(Differential, NothingIsReportedWhileAnEvaluationUnwinds) {
     ZorvicTest::onLargeStack([] {
         const std::string program = "function \"f\"d\nfunction \"f\"f e[[\nf \xff";
         for (Revision revision : {Revision::Current, Revision::Earlier}) {
-            Outcome planned = run(program, revision, false, {0, 0});
-            Outcome plain = run(program, revision, true, {0, 0});
+            Outcome planned = run(program, revision, Evaluation::Planned, {0, 0});
+            Outcome plain = run(program, revision, Evaluation::Plain, {0, 0});
             EXPECT_EQ(planned.errors, plain.errors);
             const std::string last = "Error: Expression nesting too deep\n";
             ASSERT_GE(plain.errors.size(), last.size());

@@ -418,6 +418,12 @@ std::vector<LanguageCase> statementCases() {
           R"(function "f" x+1)", R"(goto "back")"},
          "4",
          ""},
+        // A line that ran (and was planned) before the definition is lexed again too.
+        {"LinesRunBeforeADefinitionAreLexedAgain",
+         {"f = 10", "k = 0", R"(label "again")", R"(print f(3) " ")", "k += 1", "if k == 2",
+          R"(function "f" x*x)", "if k < 4", R"(goto "again")"},
+         "30 30 9 9 ",
+         ""},
         {"OperatorDefinition", {R"(operator 9 "<>" o1+o2)", "print 1 <> 2"}, "3", ""},
         {"OperatorWithoutBody",
          {"operator 9"},

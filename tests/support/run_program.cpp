@@ -46,25 +46,31 @@ void onLargeStack(const std::function<void()> &job) {
 
 namespace {
 
-// Every program of the test suite also runs through the plain evaluation, which
-// must give byte for byte the same results as the planned one.
+// Every program of the test suite also runs through the plain evaluation and with
+// every line planned from its first run, which must give byte for byte the same
+// results as the usual mix of the two.
 template <typename Engine>
 RunResult runChecked(const std::string &program, Vesk::Revision revision,
                      const std::string &typed, std::string *console) {
+    using Evaluation = Vesk::ZorvicCompiler::Evaluation;
     Engine engine(revision);
     std::string screen;
     RunResult result = runOn(engine, program, typed, &screen);
-    RunResult plain;
-    std::string plainScreen;
-    onLargeStack([&] {
-        Engine reference(revision);
-        reference.setPlainEvaluation(true);
-        plain = runOn(reference, program, typed, &plainScreen);
-    });
-    EXPECT_EQ(result.output, plain.output) << "planned and plain evaluation differ";
-    EXPECT_EQ(result.errors, plain.errors) << "planned and plain evaluation differ";
-    EXPECT_EQ(screen, plainScreen) << "planned and plain evaluation differ";
-    EXPECT_EQ(result.value, plain.value) << "planned and plain evaluation differ";
+    for (Evaluation how : {Evaluation::Plain, Evaluation::Planned}) {
+        const char *which = how == Evaluation::Plain ? "the plain evaluation differs"
+                                                     : "the planned evaluation differs";
+        RunResult other;
+        std::string otherScreen;
+        onLargeStack([&] {
+            Engine reference(revision);
+            reference.setEvaluation(how);
+            other = runOn(reference, program, typed, &otherScreen);
+        });
+        EXPECT_EQ(result.output, other.output) << which;
+        EXPECT_EQ(result.errors, other.errors) << which;
+        EXPECT_EQ(screen, otherScreen) << which;
+        EXPECT_EQ(result.value, other.value) << which;
+    }
     if (console)
         *console += screen;
     return result;
