@@ -286,13 +286,19 @@ struct ZorvicCompiler::Run {
 
     // An expression of the record's line through its plan; the tokens are lexed again
     // when the plan is to be made again.
-    Complex evaluateIn(LineCache &c, PlanSlot &slot, std::size_t from,
-                       std::size_t to = std::dynamic_extent) {
-        if (!parser.planReady(slot) && c.tokens.empty()) [[unlikely]]
-            c.tokens = program.tokens(position);
-        Complex value = parser.evaluatePlanned(c.tokens, slot, from, to);
+    [[gnu::always_inline]] Complex evaluateIn(LineCache &c, PlanSlot &slot, std::size_t from,
+                                              std::size_t to = std::dynamic_extent) {
+        Complex value = parser.planReady(slot) ? parser.runPlan(*slot.plan)
+                                               : planIn(c, slot, from, to);
         engine.takeParserErrors();
         return value;
+    }
+
+    [[gnu::noinline]] Complex planIn(LineCache &c, PlanSlot &slot, std::size_t from,
+                                     std::size_t to) {
+        if (c.tokens.empty())
+            c.tokens = program.tokens(position);
+        return parser.evaluatePlanned(c.tokens, slot, from, to);
     }
 
     // A short line that runs for the first time goes the plain way: for a line run
@@ -340,7 +346,7 @@ struct ZorvicCompiler::Run {
                kind == LineCache::If || kind == LineCache::Until;
     }
 
-    void runRecord(LineCache &c) {
+    [[gnu::always_inline]] void runRecord(LineCache &c) {
         switch (c.kind) {
         case LineCache::Blank:
         case LineCache::Marker:
