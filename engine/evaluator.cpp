@@ -1,5 +1,6 @@
 // Evaluator: reduces a token list level by level, from the brackets down to the last level.
 #include "complexmath.h"
+#include <algorithm>
 #include "messages.h"
 #include "engine_limits.h"
 #include "parser.h"
@@ -84,9 +85,28 @@ void Parser::cannotEvaluate(const ZorvicLine &list) {
     error(message + "\"\n");
 }
 
-int Parser::precedenceOf(std::string_view symbol) const {
+int Parser::lookUpPrecedence(std::string_view symbol) const {
     auto it = operatorTable.find(symbol);
     return it == operatorTable.end() ? 0 : it->second;
+}
+
+void Parser::fillPrecedenceTables() const {
+    if (!twoCharPrecedence_)
+        twoCharPrecedence_ = std::make_unique<std::int8_t[]>(65536);
+    std::fill_n(oneCharPrecedence_, 256, std::int8_t{0});
+    std::fill_n(twoCharPrecedence_.get(), 65536, std::int8_t{0});
+    for (const auto &[symbol, precedence] : operatorTable) {
+        // Precedences run from 1 to 16; anything else stays with the table.
+        if (symbol.empty() || symbol.size() > 2)
+            continue;
+        auto c0 = static_cast<unsigned char>(symbol[0]);
+        auto value = static_cast<std::int8_t>(precedence);
+        if (symbol.size() == 1)
+            oneCharPrecedence_[c0] = value;
+        else
+            twoCharPrecedence_[c0 << 8 | static_cast<unsigned char>(symbol[1])] = value;
+    }
+    precedenceVersion_ = operatorVersion_;
 }
 
 void Parser::setPrecedence(const std::string &symbol, int precedence) {

@@ -48,7 +48,18 @@ public:
     Token evaluate(ZorvicLine tokens);
     Complex evaluateNumber(ZorvicLine tokens);
     Complex evaluateText(const std::string &text);
-    int precedenceOf(std::string_view symbol) const;
+    // Symbols of one or two characters, nearly all of them, are looked up in tables
+    // made again whenever the operator table changes.
+    int precedenceOf(std::string_view symbol) const {
+        if (symbol.size() - 1 >= 2)
+            return lookUpPrecedence(symbol);
+        if (precedenceVersion_ != operatorVersion_) [[unlikely]]
+            fillPrecedenceTables();
+        auto c0 = static_cast<unsigned char>(symbol[0]);
+        if (symbol.size() == 1)
+            return oneCharPrecedence_[c0];
+        return twoCharPrecedence_[c0 << 8 | static_cast<unsigned char>(symbol[1])];
+    }
     void setPrecedence(const std::string &symbol, int precedence);
 
     // operators.cpp
@@ -200,6 +211,11 @@ private:
     mutable std::uint64_t charTableVersion_ = ~std::uint64_t(0);
     mutable bool operatorChar_[256] = {};
     mutable ZorvicLine scratch_;
+    int lookUpPrecedence(std::string_view symbol) const;
+    [[gnu::noinline]] void fillPrecedenceTables() const;
+    mutable std::uint64_t precedenceVersion_ = ~std::uint64_t(0);
+    mutable std::int8_t oneCharPrecedence_[256] = {};
+    mutable std::unique_ptr<std::int8_t[]> twoCharPrecedence_;
     std::uint64_t iterationBudget_ = 0, iterationsUsed_ = 0;
     bool budgetUsedUp_ = false;
     [[gnu::noinline, gnu::cold]] void budgetExhausted();
