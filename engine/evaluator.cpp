@@ -126,7 +126,23 @@ Token Parser::evaluate(ZorvicLine list) {
     // stops at the assignments.
     static const std::string kOpen = "(", kSemicolon = ";", kAssign = "=";
     const std::string &lastLevel = revision_ == Revision::Current ? kSemicolon : kAssign;
-    for (int h = precedenceOf(kOpen); h >= precedenceOf(lastLevel); --h) {
+    // A pass over a level that no token acts on changes nothing, so only the levels
+    // of the operators in the list are passed over. Reductions bring in no operator
+    // that acts (a group's result is at most a ")" or "]", never acted on), and a
+    // function name only from a bracket group, which stands at the top level.
+    std::uint32_t levels = 0;
+    for (const Token &t : list) {
+        if (t.kind == Operator)
+            levels |= std::uint32_t{1} << (precedenceOf(t.text) & 31);
+        else if (t.kind == FunctionName)
+            levels |= std::uint32_t{1} << kApplicationLevel;
+    }
+    const int top = precedenceOf(kOpen), bottom = precedenceOf(lastLevel);
+    if (levels & std::uint32_t{1} << top)
+        levels |= std::uint32_t{1} << kApplicationLevel;
+    for (int h = top; h >= bottom; --h) {
+        if (!(levels >> h & 1))
+            continue;
         if (h == kApplicationLevel)
             applicationPass(list);
         else
