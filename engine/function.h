@@ -1,6 +1,7 @@
 // Function: one entry of the function table.
 #pragma once
 
+#include "builtins.h"
 #include "token.h"
 
 #include <cstdint>
@@ -21,9 +22,6 @@ struct PlanSlot {
     std::uint64_t operatorVersion = 0;
 };
 
-// A native entry clears `ok` to refuse its arguments.
-using NumericEntry = Complex (*)(std::vector<Complex> args, bool &ok, Parser &parser);
-using TokenEntry = Complex (*)(std::vector<Token> args, bool &ok, Parser &parser);
 
 enum FunctionType : int {
     ExpressionFunction = 0,

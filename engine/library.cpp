@@ -1,9 +1,9 @@
-// Library: function application, the elementary functions, the numeric and token
-// built-ins, the factorial table and the predefined names.
+// Library: the elementary functions, the numeric and token built-ins, the factorial
+// table, and the table that lists them all. Entries see the engine only through
+// BuiltinContext.
+#include "builtins.h"
 #include "complexmath.h"
-#include "messages.h"
 #include "engine_limits.h"
-#include "parser.h"
 
 #include <algorithm>
 #include <array>
@@ -99,25 +99,25 @@ double factorialOf(long long k) {
 
 bool isWhole(Complex z) { return z.imag() == 0 && z.real() == std::trunc(z.real()); }
 
-Complex sumOf(std::vector<Complex> args, bool &, Parser &) {
+Complex sumOf(std::vector<Complex> args, bool &, BuiltinContext &) {
     double re = 0, im = 0;
     for (Complex z : args)
         re += z.real(), im += z.imag();
     return {re, im};
 }
 
-Complex prodOf(std::vector<Complex> args, bool &, Parser &) {
+Complex prodOf(std::vector<Complex> args, bool &, BuiltinContext &) {
     Complex product(1, 0);
     for (Complex z : args)
         product = multiply(product, z);
     return product;
 }
 
-Complex lognOf(std::vector<Complex> args, bool &, Parser &) {
+Complex lognOf(std::vector<Complex> args, bool &, BuiltinContext &) {
     return divide(logarithm(args[1]), logarithm(args[0]));
 }
 
-Complex factorialEntry(std::vector<Complex> args, bool &ok, Parser &) {
+Complex factorialEntry(std::vector<Complex> args, bool &ok, BuiltinContext &) {
     double k = std::trunc(args[0].real());
     if (!(k >= 0 && k <= kFactorialTableSize - 1)) {
         ok = false;
@@ -137,12 +137,12 @@ double binomial(Complex n, Complex k, bool &ok) {
     return factorialOf(ni) / (factorialOf(ki) * factorialOf(ni - ki));
 }
 
-Complex overOf(std::vector<Complex> args, bool &ok, Parser &) {
+Complex overOf(std::vector<Complex> args, bool &ok, BuiltinContext &) {
     double value = binomial(args[0], args[1], ok);
     return ok ? Complex(value, 0) : Complex(0, 0);
 }
 
-Complex binompdfOf(std::vector<Complex> args, bool &ok, Parser &) {
+Complex binompdfOf(std::vector<Complex> args, bool &ok, BuiltinContext &) {
     for (Complex z : args)
         if (z.imag() != 0)
             ok = false;
@@ -153,17 +153,17 @@ Complex binompdfOf(std::vector<Complex> args, bool &ok, Parser &) {
     return {coefficient * std::pow(p, k) * std::pow(1 - p, n - k), 0};
 }
 
-Complex binomcdfOf(std::vector<Complex> args, bool &ok, Parser &parser) {
+Complex binomcdfOf(std::vector<Complex> args, bool &ok, BuiltinContext &engine) {
     double last = std::trunc(args[1].real());
     if (!(last >= 0))
         return {0, 0};
     double total = 0;
     // Once refused the sum is discarded, so there is no need to go on: this keeps
     // a huge k from looping.
-    for (double i = 0; i <= last && ok && parser.spendIteration() && !parser.stopRequested(); ++i) {
+    for (double i = 0; i <= last && ok && engine.spendIteration() && !engine.stopRequested(); ++i) {
         std::vector<Complex> copy = args;
         copy[1] = Complex(i, 0);
-        total += binompdfOf(std::move(copy), ok, parser).real();
+        total += binompdfOf(std::move(copy), ok, engine).real();
     }
     return {total, 0};
 }
@@ -199,7 +199,7 @@ std::size_t characterCount(const std::string &text) {
     return count;
 }
 
-Complex strlenOf(std::vector<Token> args, bool &ok, Parser &) {
+Complex strlenOf(std::vector<Token> args, bool &ok, BuiltinContext &) {
     if (args[0].kind != String) {
         ok = false;
         return {0, 0};
@@ -210,17 +210,17 @@ Complex strlenOf(std::vector<Token> args, bool &ok, Parser &) {
 // Remembers variables and puts them back; one that did not exist comes back as 0.
 class SavedVariables {
 public:
-    SavedVariables(Parser &parser, std::initializer_list<const char *> names) : parser_(parser) {
+    SavedVariables(BuiltinContext &engine, std::initializer_list<const char *> names) : engine_(engine) {
         for (const char *n : names)
-            saved_.push_back({n, parser.hasVariable(n) ? parser.getVariable(n) : Complex()});
+            saved_.push_back({n, engine.hasVariable(n) ? engine.getVariable(n) : Complex()});
     }
     ~SavedVariables() {
         for (const auto &[name, value] : saved_)
-            parser_.setVariable(name, value);
+            engine_.setVariable(name, value);
     }
 
 private:
-    Parser &parser_;
+    BuiltinContext &engine_;
     std::vector<std::pair<std::string, Complex>> saved_;
 };
 
@@ -230,19 +230,19 @@ std::string centralDifference(const std::string &f) {
 
 double stepFor(double x) { return (std::fabs(x) + 1) * 0.000001; }
 
-Complex deriveOf(std::vector<Token> args, bool &ok, Parser &parser) {
+Complex deriveOf(std::vector<Token> args, bool &ok, BuiltinContext &engine) {
     if (args[0].kind != String || args[1].kind != Number) {
         ok = false;
         return {0, 0};
     }
     double x = args[1].value.real();
-    SavedVariables saved(parser, {"x", "h"});
-    parser.setVariable("x", {x, 0});
-    parser.setVariable("h", {stepFor(x), 0});
-    return parser.evaluateText(centralDifference(args[0].name));
+    SavedVariables saved(engine, {"x", "h"});
+    engine.setVariable("x", {x, 0});
+    engine.setVariable("h", {stepFor(x), 0});
+    return engine.evaluateText(centralDifference(args[0].name));
 }
 
-Complex solveOf(std::vector<Token> args, bool &ok, Parser &parser) {
+Complex solveOf(std::vector<Token> args, bool &ok, BuiltinContext &engine) {
     if (args[0].kind != String) {
         ok = false;
         return {0, 0};
@@ -264,15 +264,15 @@ Complex solveOf(std::vector<Token> args, bool &ok, Parser &parser) {
         steps = std::trunc(args[2].value.real());
     }
     const std::string &f = args[0].name;
-    SavedVariables saved(parser, {"x", "h", "d"});
+    SavedVariables saved(engine, {"x", "h", "d"});
     const std::string derivative = centralDifference(f);
     const std::string newton = "(-" + f + "(x)/d) + x";
-    for (double i = 1; i < steps && !parser.unwinding() && parser.spendIteration(); ++i) {
-        parser.setVariable("x", {x.real(), 0});
-        parser.setVariable("h", {stepFor(x.real()), 0});
-        parser.setVariable("d", {parser.evaluateText(derivative).real(), 0});
-        x = parser.evaluateText(newton);
-        if (parser.applyByName(f, x).real() == 0)
+    for (double i = 1; i < steps && !engine.unwinding() && engine.spendIteration(); ++i) {
+        engine.setVariable("x", {x.real(), 0});
+        engine.setVariable("h", {stepFor(x.real()), 0});
+        engine.setVariable("d", {engine.evaluateText(derivative).real(), 0});
+        x = engine.evaluateText(newton);
+        if (engine.applyByName(f, x).real() == 0)
             break;
     }
     return x;
@@ -281,36 +281,25 @@ Complex solveOf(std::vector<Token> args, bool &ok, Parser &parser) {
 // ---- The complex prelude's built-ins ---------------------------------------------
 // No operator yields the parts of a number, so these cannot be written in Zorvic.
 
-Complex realPartOf(std::vector<Complex> args, bool &, Parser &) { return {args[0].real(), 0}; }
-Complex imaginaryPartOf(std::vector<Complex> args, bool &, Parser &) {
+Complex realPartOf(std::vector<Complex> args, bool &, BuiltinContext &) { return {args[0].real(), 0}; }
+Complex imaginaryPartOf(std::vector<Complex> args, bool &, BuiltinContext &) {
     return {args[0].imag(), 0};
 }
 // hypot: no overflow for parts near the top of the range.
-Complex modulusOf(std::vector<Complex> args, bool &, Parser &) {
+Complex modulusOf(std::vector<Complex> args, bool &, BuiltinContext &) {
     return {std::hypot(args[0].real(), args[0].imag()), 0};
 }
 // In (-pi, pi], as the logarithm's imaginary part: a negative zero is taken as zero.
-Complex argumentOf(std::vector<Complex> args, bool &, Parser &) {
+Complex argumentOf(std::vector<Complex> args, bool &, BuiltinContext &) {
     double b = args[0].imag();
     return {std::atan2(b == 0 ? 0.0 : b, args[0].real()), 0};
 }
-Complex conjugateOf(std::vector<Complex> args, bool &, Parser &) {
+Complex conjugateOf(std::vector<Complex> args, bool &, BuiltinContext &) {
     double b = args[0].imag();
     return {args[0].real(), b == 0 ? 0.0 : -b};
 }
 
 // ---- The table of built-ins -----------------------------------------------------
-
-// One row a built-in: its name, its kind, the arguments it takes and its entry.
-struct Builtin {
-    enum Kind { Elementary, Numeric, Tokens } kind;
-    const char *name;
-    unsigned min = 1, max = 1;
-    Complex (*elementary)(Complex) = nullptr;
-    NumericEntry numeric = nullptr;
-    TokenEntry tokens = nullptr;
-    bool onRequest = false; // given to a program only by %builtin (the complex prelude)
-};
 
 constexpr Builtin elementary(const char *name, Complex (*entry)(Complex)) {
     return {Builtin::Elementary, name, 1, 1, entry, nullptr, nullptr, false};
@@ -357,7 +346,9 @@ constexpr Builtin kBuiltins[] = {
 
 } // namespace
 
-int Parser::elementaryIndex(const std::string &name) {
+std::span<const Builtin> builtinTable() { return kBuiltins; }
+
+int elementaryIndex(std::string_view name) {
     for (std::size_t k = 0; k < std::size(kBuiltins) && kBuiltins[k].kind == Builtin::Elementary;
          ++k)
         if (name == kBuiltins[k].name)
@@ -365,74 +356,6 @@ int Parser::elementaryIndex(const std::string &name) {
     return -1;
 }
 
-Complex Parser::applyElementary(int index, Complex z) { return kBuiltins[index].elementary(z); }
-
-void Parser::enterBuiltin(std::size_t row) {
-    const Builtin &b = kBuiltins[row];
-    Function f; // an elementary function's record is the default one
-    if (b.kind != Builtin::Elementary) {
-        f.type = b.kind == Builtin::Numeric ? NumericBuiltin : TokenBuiltin;
-        f.numericEntry = b.numeric;
-        f.tokenEntry = b.tokens;
-        f.minParams = b.min;
-        f.maxParams = b.max;
-    }
-    functionTable[b.name] = std::move(f);
-}
-
-void Parser::enterLibrary() {
-    // The earlier revision knows only the elementary functions.
-    for (std::size_t k = 0; k < std::size(kBuiltins); ++k)
-        if (!kBuiltins[k].onRequest &&
-            (kBuiltins[k].kind == Builtin::Elementary || revision_ == Revision::Current))
-            enterBuiltin(k);
-    if (revision_ == Revision::Current)
-        defineFunctionText("test", "x", "2x^2 + 7x + 3");
-    setVariable("p", {3.141592653589793, 0});
-    setVariable("e", {2.718281828459045, 0});
-    setVariable("i", {0, 1});
-}
-
-bool Parser::enableBuiltin(const std::string &name) {
-    if (revision_ != Revision::Current)
-        return false;
-    for (std::size_t k = 0; k < std::size(kBuiltins); ++k) {
-        if (kBuiltins[k].onRequest && name == kBuiltins[k].name) {
-            enterBuiltin(k);
-            return true;
-        }
-    }
-    return false;
-}
-
-Complex Parser::applyFunction(const Token &function, const Token &argument) {
-    const std::string &name = function.name;
-    auto record = functionTable.find(name);
-    bool tokenBuiltin = record != functionTable.end() && record->second.type == TokenBuiltin;
-    Complex z;
-    if (argument.kind == Number || argument.kind == Variable) {
-        z = numericValue(argument);
-    } else if (!tokenBuiltin) {
-        error({Message::kErroneousArgument, tokenText(function), " ", tokenText(argument),
-               "\"\n"});
-        return {0, 0};
-    }
-    if (int e = elementaryIndex(name); e >= 0)
-        return applyElementary(e, z);
-    if (record == functionTable.end()) {
-        error({"Error: Function ", name, " is undefined.\n"});
-        return {0, 0};
-    }
-    if (record->second.type == ExpressionFunction)
-        return callExpressionFunction(record->second, z);
-    return callWithList(name, {argument});
-}
-
-Complex Parser::applyByName(const std::string &name, Complex value) {
-    Token f;
-    f.kind = FunctionName;
-    f.name = name;
-    return applyFunction(f, Token::number(value));
-}
+Complex applyElementary(int index, Complex z) { return kBuiltins[index].elementary(z); }
 
 } // namespace Vesk

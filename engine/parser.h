@@ -26,7 +26,9 @@ struct Plan;
 // reduced there.
 constexpr int kApplicationLevel = 15;
 
-class Parser {
+// The built-ins see it as a BuiltinContext; it is final, so that its own calls of
+// those functions are not virtual.
+class Parser final : public BuiltinContext {
 public:
     explicit Parser(Revision revision = Revision::Current);
     Parser(const Parser &) = delete;
@@ -47,7 +49,7 @@ public:
     // evaluator.cpp
     Token evaluate(ZorvicLine tokens);
     Complex evaluateNumber(ZorvicLine tokens);
-    Complex evaluateText(const std::string &text);
+    Complex evaluateText(const std::string &text) override;
     // Symbols of one or two characters, nearly all of them, are looked up in tables
     // made again whenever the operator table changes.
     int precedenceOf(std::string_view symbol) const {
@@ -68,9 +70,9 @@ public:
     void defineOperator(const std::string &symbol, const ZorvicLine &body, int precedence);
 
     // variables.cpp
-    Complex getVariable(const std::string &name);
-    void setVariable(const std::string &name, Complex value);
-    bool hasVariable(const std::string &name) const;
+    Complex getVariable(const std::string &name) override;
+    void setVariable(const std::string &name, Complex value) override;
+    bool hasVariable(const std::string &name) const override;
     void removeVariable(const std::string &name);
     void defineFunction(const std::string &name, const std::string &parameter,
                         const ZorvicLine &body);
@@ -81,7 +83,7 @@ public:
 
     // library.cpp
     Complex applyFunction(const Token &function, const Token &argument);
-    Complex applyByName(const std::string &name, Complex value);
+    Complex applyByName(const std::string &name, Complex value) override;
     // Makes a built-in that programs get only by asking for it (the complex prelude's
     // re, im, abs, arg, conj) a function of this run. False for an unknown name.
     bool enableBuiltin(const std::string &name);
@@ -104,10 +106,6 @@ public:
     [[gnu::noinline]] Complex runStepsOnHeap(const Plan &plan);
     Complex runStepsIn(const Plan &plan, Complex *registers);
     [[gnu::noinline]] Complex planAndEvaluate(std::span<const Token> tokens, PlanSlot &slot);
-    // Elementary functions by position in the order of one-argument application;
-    // -1 for other names.
-    static int elementaryIndex(const std::string &name);
-    static Complex applyElementary(int index, Complex z);
     // Bound parameter evaluation of an expression function.
     Complex callExpressionFunction(const Function &function, Complex argument);
     // A body evaluated with slots bound to values (the parameter, or o1 and o2);
@@ -129,16 +127,16 @@ public:
 
     // A host (another thread) asks the run to end; evaluations unwind at once.
     void requestStop() { stopRequested_.store(true, std::memory_order_relaxed); }
-    bool stopRequested() const { return stopRequested_.load(std::memory_order_relaxed); }
+    bool stopRequested() const override { return stopRequested_.load(std::memory_order_relaxed); }
     void clearStopRequest() { stopRequested_.store(false, std::memory_order_relaxed); }
     // True while an evaluation is being abandoned (nesting limit or stop request).
-    bool unwinding() const { return unwinding_; }
+    bool unwinding() const override { return unwinding_; }
 
     // A bound on function calls, operator applications and built-in loop steps
     // (0: none). Once it is used up every evaluation is abandoned.
     void setIterationBudget(std::uint64_t budget) { iterationBudget_ = budget; }
     // Counts one unit of work; false (after reporting it) when the budget is used up.
-    bool spendIteration() {
+    bool spendIteration() override {
         if (iterationBudget_ == 0 || ++iterationsUsed_ <= iterationBudget_)
             return true;
         budgetExhausted();

@@ -240,7 +240,7 @@ private:
                 s.x = text(f.text);
                 s.y = operandOf(argument);
                 if (s.op == Step::Apply) {
-                    s.code = static_cast<std::uint8_t>(parser_.elementaryIndex(f.text) + 1);
+                    s.code = static_cast<std::uint8_t>(elementaryIndex(f.text) + 1);
                     s.function = functionRecord(f.text);
                 }
                 s.dest = newRegister();

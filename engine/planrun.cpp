@@ -160,7 +160,7 @@ struct Parser::PlanRun {
     // The application of step s once its argument's value z is read.
     Complex applyTo(const Step &s, Complex z) const {
         if (s.code)
-            return parser.applyElementary(s.code - 1, z);
+            return applyElementary(s.code - 1, z);
         const Function *record = recordOf(s, s.x);
         if (!record) {
             parser.error({"Error: Function ", plan.texts[s.x], " is undefined.\n"});
@@ -255,7 +255,7 @@ struct Parser::PlanRun {
             return v;
         }
         case Instr::Unary: return applyUnaryCode(static_cast<UnaryCode>(i.code), x(i, reg));
-        case Instr::Elementary: return parser.applyElementary(i.code, x(i, reg));
+        case Instr::Elementary: return applyElementary(i.code, x(i, reg));
         default: return x(i, reg); // Value
         }
     }

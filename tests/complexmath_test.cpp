@@ -228,12 +228,12 @@ const Counterpart kCounterparts[] = {
 // overflow, a part must be what the library gives, an exactly zero factor a zero part.
 TEST(ElementaryFunctions, AgreeWithTheLibraryOnTheAxesNearOverflow) {
     for (const Counterpart &f : kCounterparts) {
-        int index = Vesk::Parser::elementaryIndex(f.name);
+        int index = Vesk::elementaryIndex(f.name);
         ASSERT_GE(index, 0) << f.name;
         int disagreements = 0;
         for (double x = 700; x <= 1000 && disagreements < 3; x += 0.125) {
             for (Complex z : {Complex(x, 0), Complex(-x, 0), Complex(0, x), Complex(0, -x)}) {
-                Complex actual = Vesk::Parser::applyElementary(index, z);
+                Complex actual = Vesk::applyElementary(index, z);
                 Complex expected = f.library(z);
                 if (!agrees(actual, expected)) {
                     ++disagreements;
