@@ -1,0 +1,154 @@
+// Records: the planned way through a line. A line that runs again gets a record of
+// what it does, made once: its statement, the plans of its expressions and the
+// targets of its jumps. The statement's effects are those of statements.cpp.
+#include "run.h"
+
+namespace Vesk {
+
+void ZorvicCompiler::Run::analyse(LineCache &c, const ZorvicLine &tokens, std::size_t at) {
+    c.kind = LineCache::Plain;
+    if (tokens.empty() || tokens.front().isOperator("//")) {
+        c.kind = LineCache::Blank;
+        return;
+    }
+    for (const Token &t : tokens)
+        if (t.isFunctionName("input")) return;
+    const Token &first = tokens.front();
+    if (first.kind == String) {
+        // "NAME" alone is short for call "NAME"
+        c.kind = LineCache::Call;
+        c.label = first.name;
+        return;
+    }
+    if (first.kind != FunctionName) {
+        c.kind = LineCache::Expression;
+        return;
+    }
+    const std::string &name = first.name;
+    const std::size_t n = tokens.size();
+    if (name == "print") {
+        c.kind = LineCache::Print;
+        for (std::size_t k = 1; k < n;) {
+            std::size_t end = k;
+            if (tokens[k].kind != String)
+                while (end < n && tokens[end].kind != String)
+                    ++end;
+            c.items.push_back({k, end, {}, end == k ? tokens[k].name : std::string()});
+            k = end == k ? k + 1 : end;
+        }
+    } else if ((name == "if" || name == "until") && n >= 2) {
+        c.kind = name == "if" ? LineCache::If : LineCache::Until;
+        c.from = 1;
+        if (c.kind == LineCache::Until) c.target = program.repeatAbove(at);
+    } else if ((name == "goto" || name == "call") && n >= 2 && tokens[1].kind == String) {
+        c.kind = name == "goto" ? LineCache::Goto : LineCache::Call;
+        c.label = tokens[1].name;
+    } else if ((name == "label" || name == "procedure") && n == 2 && tokens[1].kind == String) {
+        c.kind = LineCache::Marker;
+    } else if ((name == "begin" || name == "end" || name == "repeat") && n == 1) {
+        c.kind = LineCache::Marker;
+    } else if (name == "return") {
+        c.kind = LineCache::Return;
+    } else if (name == "exit") {
+        c.kind = LineCache::Exit;
+    }
+}
+
+// An expression of the record's line through its plan; the tokens are lexed again
+// when the plan is to be made again.
+[[gnu::always_inline]] inline Complex
+ZorvicCompiler::Run::evaluateIn(LineCache &c, PlanSlot &slot, std::size_t from, std::size_t to) {
+    Complex value = parser.planReady(slot) ? parser.runPlan(*slot.plan) : planIn(c, slot, from, to);
+    engine.takeParserErrors();
+    return value;
+}
+
+[[gnu::noinline]] Complex ZorvicCompiler::Run::planIn(LineCache &c, PlanSlot &slot,
+                                                      std::size_t from, std::size_t to) {
+    if (c.tokens.empty()) c.tokens = program.tokens(position);
+    return parser.evaluatePlanned(c.tokens, slot, from, to);
+}
+
+void ZorvicCompiler::Run::planned() {
+    std::uint32_t note = program.note(position);
+    if (note == 0) [[unlikely]]
+        return plannedFirst();
+    runRecord(records[note - 1]);
+}
+
+[[gnu::noinline]] void ZorvicCompiler::Run::plannedFirst() {
+    ZorvicLine tokens = program.tokens(position);
+    if (!program.seen(position) && tokens.size() <= kPlainFirstTokens && !engine.planEveryLine_) {
+        program.markSeen(position);
+        return line(std::move(tokens));
+    }
+    records.emplace_back();
+    program.setNote(position, static_cast<std::uint32_t>(records.size()));
+    LineCache &c = records.back();
+    c.tokens = std::move(tokens);
+    analyse(c, c.tokens, position);
+    if (c.kind == LineCache::Plain) return line(c.tokens);
+    std::size_t recordAt = records.size() - 1;
+    runRecord(c);
+    // The run may have reloaded the program, which drops the records.
+    if (recordAt >= records.size()) return;
+    LineCache &made = records[recordAt];
+    bool planned = parser.planReady(made.slot) || made.kind == LineCache::Print;
+    for (const PrintItem &item : made.items)
+        planned = planned && (item.to == item.from || parser.planReady(item.slot));
+    if (planned || !usesExpression(made.kind)) ZorvicLine().swap(made.tokens);
+}
+
+bool ZorvicCompiler::Run::usesExpression(LineCache::Kind kind) {
+    return kind == LineCache::Expression || kind == LineCache::Print || kind == LineCache::If ||
+           kind == LineCache::Until;
+}
+
+[[gnu::always_inline]] inline void ZorvicCompiler::Run::runRecord(LineCache &c) {
+    switch (c.kind) {
+    case LineCache::Blank:
+    case LineCache::Marker:
+        return;
+    case LineCache::Plain:
+        return line(c.tokens);
+    case LineCache::Expression:
+        lastValue = evaluateIn(c, c.slot, 0);
+        expressionAt = position + 1;
+        return;
+    case LineCache::Print:
+        for (PrintItem &item : c.items) {
+            if (item.to == item.from)
+                engine.output += item.text;
+            else
+                engine.output += Parser::valueText(evaluateIn(c, item.slot, item.from, item.to));
+        }
+        return;
+    case LineCache::If:
+        if (!isFalse(evaluateIn(c, c.slot, c.from))) return;
+        // Where a false `if` lands depends only on the lines, which change only
+        // by a reload (which drops the records) or, in a session, as lines come in.
+        if (c.skipKnown)
+            position = c.target;
+        else if (skipAfterFalseIf(); !interactive) {
+            c.target = position;
+            c.skipKnown = true;
+        }
+        return;
+    case LineCache::Until:
+        if (isFalse(evaluateIn(c, c.slot, c.from))) position = c.target;
+        return;
+    case LineCache::Goto:
+    case LineCache::Call:
+        if (!program.labelsUnchangedSince(c.labelsSeen)) {
+            c.target = program.labelLine(c.label);
+            c.labelsSeen = program.labelsVersion();
+        }
+        return jumpTo(c.target, c.kind == LineCache::Call);
+    case LineCache::Return:
+        return returnNow();
+    case LineCache::Exit:
+        return exitNow();
+    }
+}
+
+} // namespace Vesk

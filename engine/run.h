@@ -1,0 +1,139 @@
+// Run: the state of one execution of a program, shared by the statement handlers
+// (statements.cpp: the plain way through a line), the statement records
+// (records.cpp: the planned way) and the main loop and sessions (interpreter.cpp).
+#pragma once
+
+#include "compiler.h"
+#include "planned.h"
+#include "program.h"
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace Vesk {
+
+struct ZorvicCompiler::Run {
+    ZorvicCompiler &engine;
+    Parser &parser;
+    Program program;
+    std::size_t position = 0;
+    Complex lastValue;
+    bool finished = false; // exit, return at top level, or a fatal error
+    Complex result;
+    // Interactive sessions only: the program grows while it runs.
+    bool interactive = false;
+    bool skipPending = false;            // a false `if` waits for the line it skips
+    int skipDepth = 0;                   // begin ... end levels still to skip
+    std::size_t expressionAt = 0;        // position + 1 of the last expression statement
+    int openBegins = 0, openRepeats = 0; // entered without their end or until yet
+
+    Run(ZorvicCompiler &e, Parser &p) : engine(e), parser(p), program(p) {}
+
+    // ---- The plain way through a line (statements.cpp) -----------------------------
+    // One handler per statement, on the line's tokens lexed for this run.
+
+    // Carries out one line: its statement, or the expression it is.
+    void line(ZorvicLine tokens);
+
+    using Handler = void (Run::*)(ZorvicLine &);
+    static const std::map<std::string, Handler, std::less<>> &statementTable();
+
+    void print(ZorvicLine &tokens);
+    void ifStatement(ZorvicLine &tokens);
+    void until(ZorvicLine &tokens);
+    void label(ZorvicLine &tokens);
+    void marker(ZorvicLine &tokens);
+    void jump(ZorvicLine &tokens);
+    void returnStatement(ZorvicLine &);
+    void exitStatement(ZorvicLine &);
+    void function(ZorvicLine &tokens);
+    void operatorStatement(ZorvicLine &tokens);
+    void expression(ZorvicLine tokens);
+    void spliceInput(ZorvicLine &tokens);
+
+    // What the statements do, for both ways.
+    void skipAfterFalseIf();
+    void jumpTo(std::size_t found, bool isCall);
+    void returnNow();
+    void exitNow();
+    void reload();
+    void forgetRuns();
+    // Interactive: a newly entered line that a false `if` skips.
+    bool skipEntered(std::size_t at);
+
+    Complex evaluate(ZorvicLine tokens);
+    static ZorvicLine after(const ZorvicLine &tokens, std::size_t from);
+    static bool isFalse(Complex v) { return v.real() == 0 && v.imag() == 0; }
+    bool startsWith(std::size_t at, const char *keyword) const {
+        return program.startsWith(at, keyword);
+    }
+
+    // The whole program lexed, for the host hook; made once per load.
+    std::unique_ptr<ZorvicFile> hostView;
+    const ZorvicFile &wholeProgram();
+
+    // ---- The planned way through a line (records.cpp) ------------------------------
+    // What a line does is worked out on its second run and kept until the next
+    // reload: its statement, the plans of its expressions and its jump target. The
+    // tokens are kept only where a plan could not be made. Lines that read input,
+    // define things or report statement errors go the plain way.
+
+    struct PrintItem {
+        std::size_t from, to; // the tokens of a run; a string when to == from
+        PlanSlot slot;
+        std::string text; // the string
+    };
+
+    struct LineCache {
+        enum Kind : std::uint8_t {
+            Plain,
+            Blank,
+            Expression,
+            Print,
+            If,
+            Until,
+            Goto,
+            Call,
+            Marker,
+            Return,
+            Exit,
+        };
+        Kind kind = Plain;
+        std::size_t from = 0; // where the expression or condition starts
+        PlanSlot slot;
+        std::vector<PrintItem> items;
+        std::string label;
+        std::size_t target = 0;       // until: where the search for its repeat stops;
+                                      // goto, call: the label line; if: where it skips to
+        bool skipKnown = false;       // if: `target` is known
+        std::uint64_t labelsSeen = 0; // goto, call: the labels' version when target was found
+        ZorvicLine tokens;            // Plain lines, and lines with an expression that has no plan
+    };
+
+    // The records of the lines that ran more than once; a line's note in the program
+    // is its record's position + 1.
+    std::vector<LineCache> records;
+
+    // A short line that runs for the first time goes the plain way: for a line run
+    // once that costs less than a plan. Its record is made when it runs again, or at
+    // once for a long line, whose plain reduction may take time that grows faster
+    // than its length.
+    static constexpr std::size_t kPlainFirstTokens = 64;
+
+    // Runs the line at `position` the planned way.
+    void planned();
+    [[gnu::noinline]] void plannedFirst();
+    void analyse(LineCache &c, const ZorvicLine &tokens, std::size_t at);
+    static bool usesExpression(LineCache::Kind kind);
+    [[gnu::always_inline]] inline void runRecord(LineCache &c);
+    [[gnu::always_inline]] inline Complex evaluateIn(LineCache &c, PlanSlot &slot, std::size_t from,
+                                                     std::size_t to = std::dynamic_extent);
+    [[gnu::noinline]] Complex planIn(LineCache &c, PlanSlot &slot, std::size_t from,
+                                     std::size_t to);
+};
+
+} // namespace Vesk

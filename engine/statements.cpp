@@ -1,0 +1,283 @@
+// Statements: the plain way through a line. Each statement has its handler, run on
+// the line's tokens; a line that is no statement is an expression. What a statement
+// does to the run (jumps, skips, calls, definitions and their reload) is here too,
+// and the planned way (records.cpp) does it through the same functions.
+#include "run.h"
+
+#include <istream>
+#include <ostream>
+#include <sstream>
+
+namespace Vesk {
+
+const std::map<std::string, ZorvicCompiler::Run::Handler, std::less<>> &
+ZorvicCompiler::Run::statementTable() {
+    static const std::map<std::string, Run::Handler, std::less<>> table = {
+        {"print", &Run::print},
+        {"if", &Run::ifStatement},
+        {"until", &Run::until},
+        {"label", &Run::label},
+        {"procedure", &Run::label},
+        {"begin", &Run::marker},
+        {"end", &Run::marker},
+        {"repeat", &Run::marker},
+        {"goto", &Run::jump},
+        {"call", &Run::jump},
+        {"return", &Run::returnStatement},
+        {"exit", &Run::exitStatement},
+        {"function", &Run::function},
+        {"operator", &Run::operatorStatement},
+    };
+    return table;
+}
+
+void ZorvicCompiler::Run::line(ZorvicLine tokens) {
+    if (tokens.empty() || tokens.front().isOperator("//")) return;
+    spliceInput(tokens);
+    if (tokens.empty()) return;
+    if (tokens.front().kind == String) {
+        Token call;
+        call.kind = FunctionName;
+        call.name = "call";
+        tokens.insert(tokens.begin(), std::move(call));
+    }
+    if (tokens.front().kind != FunctionName) return expression(std::move(tokens));
+    const std::string &name = tokens.front().name;
+    const auto &table = statementTable();
+    if (auto handler = table.find(name); handler != table.end())
+        return (this->*handler->second)(tokens);
+    // The earlier revision has no host hook.
+    if (engine.revision_ == Revision::Current) {
+        if (engine.handleStatement(wholeProgram(), tokens)) return;
+    }
+    for (const std::string &keyword : engine.keywords)
+        if (keyword == name) return engine.reportError("'" + name + "' is not yet implemented\n");
+    expression(std::move(tokens));
+}
+
+Complex ZorvicCompiler::Run::evaluate(ZorvicLine tokens) {
+    Complex value = parser.evaluateNumber(std::move(tokens));
+    engine.takeParserErrors();
+    return value;
+}
+
+ZorvicLine ZorvicCompiler::Run::after(const ZorvicLine &tokens, std::size_t from) {
+    return ZorvicLine(tokens.begin() + static_cast<std::ptrdiff_t>(from), tokens.end());
+}
+
+// print ITEMS: strings as they are, each run of other tokens as its value
+void ZorvicCompiler::Run::print(ZorvicLine &tokens) {
+    std::size_t k = 1;
+    while (k < tokens.size()) {
+        if (tokens[k].kind == String) {
+            engine.output += tokens[k++].name;
+            continue;
+        }
+        std::size_t end = k;
+        while (end < tokens.size() && tokens[end].kind != String)
+            ++end;
+        Complex value =
+            parser.evaluateNumber(ZorvicLine(tokens.begin() + static_cast<std::ptrdiff_t>(k),
+                                             tokens.begin() + static_cast<std::ptrdiff_t>(end)));
+        engine.output += Parser::valueText(value);
+        engine.takeParserErrors();
+        k = end;
+    }
+}
+
+// if COND: when false, skip the next line or the begin ... end block it starts
+void ZorvicCompiler::Run::ifStatement(ZorvicLine &tokens) {
+    if (tokens.size() < 2) {
+        engine.reportError("Keyword \"if\" needs argument(s)\n");
+        return;
+    }
+    if (!isFalse(evaluate(after(tokens, 1)))) return;
+    skipAfterFalseIf();
+}
+
+void ZorvicCompiler::Run::skipAfterFalseIf() {
+    ++position;
+    if (interactive && position == program.size()) {
+        // The line to skip has not been entered yet.
+        skipPending = true;
+        --position;
+        return;
+    }
+    if (!startsWith(position, "begin")) return;
+    int depth = 0;
+    if (std::size_t end = program.blockEnd(position, depth); end < program.size()) {
+        position = end;
+        return;
+    }
+    if (interactive) skipDepth = depth; // the rest of the block is still to come
+    position = program.size() - (interactive ? 1 : 0);
+}
+
+// until COND: while false, continue after the matching repeat above
+void ZorvicCompiler::Run::until(ZorvicLine &tokens) {
+    if (tokens.size() < 2) {
+        engine.reportError("Keyword \"until\" needs argument(s)\n");
+        return;
+    }
+    if (!isFalse(evaluate(after(tokens, 1)))) return;
+    position = program.repeatAbove(position);
+}
+
+// label "NAME" / procedure "NAME": only a target
+void ZorvicCompiler::Run::label(ZorvicLine &tokens) {
+    const std::string &name = tokens.front().name;
+    if (tokens.size() != 2) engine.reportError(name + " needs exactly one argument\n");
+    if (tokens.size() >= 2 && tokens[1].kind != String)
+        engine.reportError(name + " must have a string argument\n");
+}
+
+// begin / end / repeat: markers without arguments
+void ZorvicCompiler::Run::marker(ZorvicLine &tokens) {
+    if (tokens.size() > 1) engine.reportError(tokens.front().name + " cannot have arguments\n");
+}
+
+// goto "NAME" / call "NAME": continue after the last label or procedure NAME
+void ZorvicCompiler::Run::jump(ZorvicLine &tokens) {
+    std::string target;
+    if (tokens.size() < 2)
+        engine.reportError("A label must be provided\n");
+    else if (tokens[1].kind != String)
+        engine.reportError("Label must be a string\n");
+    else
+        target = tokens[1].name;
+    jumpTo(program.searchLabel(target), tokens.front().name == "call");
+}
+
+void ZorvicCompiler::Run::jumpTo(std::size_t found, bool isCall) {
+    if (found == program.size()) {
+        engine.reportError("Label or function not found.\n");
+        return;
+    }
+    if (isCall) {
+        if (engine.callStack.size() > kMaxPendingCalls) {
+            engine.reportError("FATAL: Call-stack overflow");
+            engine.output.clear();
+            finished = true;
+            return;
+        }
+        engine.callStack.push_back(position);
+    }
+    position = found;
+}
+
+// return: back after the last call, or the end of the run
+void ZorvicCompiler::Run::returnStatement(ZorvicLine &) {
+    returnNow();
+}
+
+void ZorvicCompiler::Run::returnNow() {
+    if (engine.callStack.empty()) return exitNow();
+    position = engine.callStack.back();
+    engine.callStack.pop_back();
+}
+
+// exit: ends the run with the last expression's value
+void ZorvicCompiler::Run::exitStatement(ZorvicLine &) {
+    exitNow();
+}
+
+void ZorvicCompiler::Run::exitNow() {
+    finished = true;
+    result = lastValue;
+}
+
+// After a definition every line is lexed again under the new tables. Lines are
+// lexed as they are needed, so that only means forgetting what was worked out
+// from their tokens, unless directives are to be carried out again.
+void ZorvicCompiler::Run::reload() {
+    if (!program.reloadsInPlace()) {
+        std::istringstream text(program.programText()); // a copy: loading rebuilds it
+        engine.loadProgram(text, program);
+    }
+    forgetRuns();
+    position = static_cast<std::size_t>(engine.currentLine) - 1;
+}
+
+void ZorvicCompiler::Run::forgetRuns() {
+    program.forgetRuns();
+    program.linesChanged();
+    records.clear();
+    hostView.reset();
+}
+
+// function "NAME" ["PARAMETER"] BODY
+void ZorvicCompiler::Run::function(ZorvicLine &tokens) {
+    if (tokens.size() < 3) return engine.reportError("Not enough arguments to 'function'\n");
+    if (tokens[1].kind != String) return engine.reportError("Function name is missing\n");
+    std::string parameter = "x";
+    std::size_t body = 2;
+    if (tokens[2].kind == String) {
+        parameter = tokens[2].name;
+        body = 3;
+        if (tokens.size() < 4) return engine.reportError("Not enough arguments to 'function'\n");
+    }
+    parser.defineFunction(tokens[1].name, parameter, after(tokens, body));
+    reload();
+}
+
+// operator PRECEDENCE "SYMBOL" BODY
+void ZorvicCompiler::Run::operatorStatement(ZorvicLine &tokens) {
+    if (tokens.size() < 4) return engine.reportError("Not enough arguments to 'operator'\n");
+    if (tokens[1].kind != Number)
+        return engine.reportError("Predecence must be in constant form\n");
+    double level = tokens[1].value.real();
+    if (!(level >= parser.precedenceOf("=") && level < parser.precedenceOf("(")))
+        return engine.reportError("Invalid predecence");
+    if (tokens[2].kind != String)
+        return engine.reportError("The operator should be provided in \"string\" form\n");
+    const std::string &symbol = tokens[2].name;
+    if (parser.precedenceOf(symbol) != 0) return engine.reportError("Operator exists already");
+    parser.defineOperator(symbol, after(tokens, 3), static_cast<int>(level));
+    reload();
+}
+
+// input: replaced by the tokens of one line typed by the user
+void ZorvicCompiler::Run::spliceInput(ZorvicLine &tokens) {
+    std::size_t k = 0;
+    while (k < tokens.size()) {
+        if (!tokens[k].isFunctionName("input")) {
+            ++k;
+            continue;
+        }
+        *engine.consoleOut_ << engine.output << std::flush;
+        engine.output.clear();
+        std::string typed;
+        if (!std::getline(*engine.consoleIn_, typed)) typed.clear();
+        ZorvicLine replacement = parser.tokenize(typed);
+        auto at = tokens.erase(tokens.begin() + static_cast<std::ptrdiff_t>(k));
+        tokens.insert(at, replacement.begin(), replacement.end());
+        k += replacement.size(); // typed tokens are not scanned again
+    }
+}
+
+void ZorvicCompiler::Run::expression(ZorvicLine tokens) {
+    lastValue = evaluate(std::move(tokens));
+    expressionAt = position + 1;
+}
+
+// Interactive: a newly entered line that a false `if` skips.
+bool ZorvicCompiler::Run::skipEntered(std::size_t at) {
+    if (skipPending) {
+        skipPending = false;
+        skipDepth = startsWith(at, "begin") ? 1 : 0;
+        return true;
+    }
+    if (skipDepth == 0) return false;
+    if (startsWith(at, "begin"))
+        ++skipDepth;
+    else if (startsWith(at, "end"))
+        --skipDepth;
+    return true;
+}
+
+const ZorvicFile &ZorvicCompiler::Run::wholeProgram() {
+    if (!hostView) hostView = std::make_unique<ZorvicFile>(program.lexAll());
+    return *hostView;
+}
+
+} // namespace Vesk
