@@ -38,6 +38,9 @@ WORKLOADS = list(SIZES)
 # Languages of each workload (see above for Python's absence).
 LANGUAGES = {w: ("zv", "lua") for w in WORKLOADS}
 LANGUAGES["defs_8k"] = LANGUAGES["defs_32k"] = ("zv", "lua", "py")
+# The Lua programs that LuaJIT runs as well: lines_1m's main function holds more than the
+# 65,536 constants LuaJIT allows in one function (it stops at a tenth of the size already).
+LUAJIT = [w for w in WORKLOADS if w != "lines_1m"]
 COMMENT = {"zv": "//", "py": "#", "lua": "--"}
 CHUNK = 100_000  # lines per write, so that no program is held whole in memory
 

@@ -8,7 +8,7 @@ repo=$(cd "$(dirname "$0")/.." && pwd)
 build=${ZORVIC_BENCH_BUILD_DIR:-$repo/build-bench}
 export ZORVIC_BENCH_BUILD_DIR=$build
 
-packages=(g++ make cmake python3 lua5.4 time valgrind libbenchmark-dev)
+packages=(g++ make cmake python3 lua5.4 luajit time valgrind libbenchmark-dev)
 "$repo/scripts/install-packages.sh" "${packages[@]}"
 
 cmake -S "$repo" -B "$build" -DCMAKE_BUILD_TYPE=Release -DZORVIC_BUILD_IDE=OFF >/dev/null

@@ -1,7 +1,20 @@
 -- Complex elementary functions, a power and a division per iteration.
 -- Lua has no complex type: a value is a pair of numbers (re, im), and each
 -- operation takes and returns two numbers, so nothing is allocated.
-local sin, cos, exp, log, atan, sqrt = math.sin, math.cos, math.exp, math.log, math.atan, math.sqrt
+local sin, cos, exp, log, sqrt = math.sin, math.cos, math.exp, math.log, math.sqrt
+-- Lua 5.4's math.atan takes (y, x); LuaJIT's takes y only, and has math.atan2.
+local atan = math.atan2 or math.atan
+-- Numbers print with C's %g, as Zorvic's do. LuaJIT formats numbers itself and rounds
+-- a tie away from zero (5.000005e11 as 5.00001e+11, C: 5e+11): under it, call C's.
+local format = string.format
+if jit then
+  local ffi = require("ffi")
+  ffi.cdef("int snprintf(char *s, size_t n, const char *format, ...);")
+  local text = ffi.new("char[256]")
+  format = function(pattern, ...)
+    return ffi.string(text, math.min(255, ffi.C.snprintf(text, 256, pattern, ...)))
+  end
+end
 
 local function csin(a, b)
   local ep, em = exp(b), exp(-b)
@@ -32,7 +45,7 @@ local function number_text(v)
   if v ~= v then return "nan" end
   if v == math.huge then return "inf" end
   if v == -math.huge then return "-inf" end
-  return string.format("%g", v)
+  return format("%g", v)
 end
 
 -- Zorvic's text of a complex value, such as 2-3i, i or 0.
@@ -65,4 +78,4 @@ repeat
   acc_re = acc_re + (sr + (lr + (er + (wr + vr))))
   acc_im = acc_im + (si + (li + (ei + (wi + vi))))
 until cnt == 200000
-print(string.format("cnt = %g, acc = %s", cnt, value_text(acc_re, acc_im)))
+print(format("cnt = %g, acc = %s", cnt, value_text(acc_re, acc_im)))
