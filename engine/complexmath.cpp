@@ -2,7 +2,9 @@
 // and multiplication recover infinities where the language wants NaN.
 #include "complexmath.h"
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 
 namespace Vesk {
@@ -65,8 +67,18 @@ Complex logarithm(Complex z) {
         const double nan = std::numeric_limits<double>::quiet_NaN();
         return {nan, nan};
     }
+    // The last logarithm is kept: a power of the value just logged (log(z) and z^1.5
+    // side by side) needs the same one. Compared bit for bit, so that -0 is not 0.
+    thread_local std::uint64_t lastA = 0, lastB = 0;
+    thread_local Complex last{0, std::numeric_limits<double>::quiet_NaN()};
+    auto bitsA = std::bit_cast<std::uint64_t>(a), bitsB = std::bit_cast<std::uint64_t>(b);
+    if (bitsA == lastA && bitsB == lastB && !std::isnan(last.imag()))
+        return last;
     // A negative zero imaginary part (from unary minus) must not give -pi.
-    return {std::log(std::hypot(a, b)), std::atan2(b == 0 ? 0.0 : b, a)};
+    last = {std::log(std::hypot(a, b)), std::atan2(b == 0 ? 0.0 : b, a)};
+    lastA = bitsA;
+    lastB = bitsB;
+    return last;
 }
 
 Complex squareRoot(Complex z) {
