@@ -2,9 +2,9 @@
 // and multiplication recover infinities where the language wants NaN.
 #include "complexmath.h"
 
-#include <bit>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 
 namespace Vesk {
@@ -71,7 +71,9 @@ Complex logarithm(Complex z) {
     // side by side) needs the same one. Compared bit for bit, so that -0 is not 0.
     thread_local std::uint64_t lastA = 0, lastB = 0;
     thread_local Complex last{0, std::numeric_limits<double>::quiet_NaN()};
-    auto bitsA = std::bit_cast<std::uint64_t>(a), bitsB = std::bit_cast<std::uint64_t>(b);
+    std::uint64_t bitsA, bitsB; // std::bit_cast is missing from the web build's library
+    std::memcpy(&bitsA, &a, sizeof a);
+    std::memcpy(&bitsB, &b, sizeof b);
     if (bitsA == lastA && bitsB == lastB && !std::isnan(last.imag()))
         return last;
     // A negative zero imaginary part (from unary minus) must not give -pi.
