@@ -29,23 +29,29 @@ Complex ZorvicCompiler::execute(ZorvicFile program) {
 // The main loop: runs from the run's position until it passes the last line, the
 // run ends, or (in a file) an error stops it before the next line.
 Complex ZorvicCompiler::runLines(Run &run) {
+    // A stop requested before the run is reported at its first line; one requested
+    // while a line runs, with that line, after it.
+    if (run.position < run.program.size() && !errorFlag && parser->stopRequested()) {
+        currentLine = static_cast<long>(run.position) + 1;
+        reportError("Error: The run was stopped\n");
+        return {0, 0};
+    }
+    const bool plain = parser->literal;
+    const std::uint64_t lineBound = limits_.lines ? limits_.lines : ~std::uint64_t(0);
     while (run.position < run.program.size()) {
         if (errorFlag) {
-            if (run.interactive) return {0, 0};
+            if (run.interactive)
+                return {0, 0};
             reportError("Errors not allowed, for now.");
             return {0, 0};
         }
         currentLine = static_cast<long>(run.position) + 1;
-        if (parser->stopRequested()) {
-            reportError("Error: The run was stopped\n");
-            return {0, 0};
-        }
-        if (limits_.lines && ++linesExecuted_ > limits_.lines) {
+        if (++linesExecuted_ > lineBound) [[unlikely]] {
             reportError("Error: Work budget used up: more than " + std::to_string(limits_.lines) +
                         " lines executed\n");
             return {0, 0};
         }
-        if (parser->literal)
+        if (plain)
             run.line(run.program.tokens(run.position));
         else
             run.planned();
@@ -55,7 +61,8 @@ Complex ZorvicCompiler::runLines(Run &run) {
             reportError("Error: The run was stopped\n");
             return {0, 0};
         }
-        if (run.finished) return run.result;
+        if (run.finished)
+            return run.result;
         ++run.position;
     }
     return {0, 0};
@@ -98,7 +105,8 @@ ZorvicCompiler::StepResult ZorvicCompiler::enterLine(const std::string &text) {
         run.position = ++first;
     run.expressionAt = 0;
     std::size_t entered = run.program.size();
-    if (!errorFlag) step.value = runLines(run);
+    if (!errorFlag)
+        step.value = runLines(run);
     step.ended = run.finished;
     if (parser->stopRequested()) {
         if (!errorFlag || errors.find("Error: The run was stopped\n") == std::string::npos)
@@ -106,7 +114,8 @@ ZorvicCompiler::StepResult ZorvicCompiler::enterLine(const std::string &text) {
         parser->clearStopRequest();
     }
     step.isExpression = run.expressionAt == entered && entered > first;
-    if (step.isExpression) step.value = run.lastValue;
+    if (step.isExpression)
+        step.value = run.lastValue;
     if (errorFlag) {
         // The error ends what this line set going; the session waits for the next.
         run.position = run.program.size();

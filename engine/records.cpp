@@ -12,7 +12,8 @@ void ZorvicCompiler::Run::analyse(LineCache &c, const ZorvicLine &tokens, std::s
         return;
     }
     for (const Token &t : tokens)
-        if (t.isFunctionName("input")) return;
+        if (t.isFunctionName("input"))
+            return;
     const Token &first = tokens.front();
     if (first.kind == String) {
         // "NAME" alone is short for call "NAME"
@@ -39,7 +40,8 @@ void ZorvicCompiler::Run::analyse(LineCache &c, const ZorvicLine &tokens, std::s
     } else if ((name == "if" || name == "until") && n >= 2) {
         c.kind = name == "if" ? LineCache::If : LineCache::Until;
         c.from = 1;
-        if (c.kind == LineCache::Until) c.target = program.repeatAbove(at);
+        if (c.kind == LineCache::Until)
+            c.target = program.repeatAbove(at);
     } else if ((name == "goto" || name == "call") && n >= 2 && tokens[1].kind == String) {
         c.kind = name == "goto" ? LineCache::Goto : LineCache::Call;
         c.label = tokens[1].name;
@@ -54,19 +56,26 @@ void ZorvicCompiler::Run::analyse(LineCache &c, const ZorvicLine &tokens, std::s
     }
 }
 
-// An expression of the record's line through its plan; the tokens are lexed again
-// when the plan is to be made again.
-[[gnu::always_inline]] inline Complex
-ZorvicCompiler::Run::evaluateIn(LineCache &c, PlanSlot &slot, std::size_t from, std::size_t to) {
-    Complex value = parser.planReady(slot) ? parser.runPlan(*slot.plan) : planIn(c, slot, from, to);
+// An expression of the record's line through its plan, which `plan` points to once
+// it is made. A record lives only until the next reload, and the operator table
+// changes only by a definition, which reloads: the plan is never out of date.
+[[gnu::always_inline]] inline Complex ZorvicCompiler::Run::evaluateIn(LineCache &c, Planned &e,
+                                                                      std::size_t from,
+                                                                      std::size_t to) {
+    Complex value = e.plan ? parser.runPlan(*e.plan) : planIn(c, e, from, to);
     engine.takeParserErrors();
     return value;
 }
 
-[[gnu::noinline]] Complex ZorvicCompiler::Run::planIn(LineCache &c, PlanSlot &slot,
-                                                      std::size_t from, std::size_t to) {
-    if (c.tokens.empty()) c.tokens = program.tokens(position);
-    return parser.evaluatePlanned(c.tokens, slot, from, to);
+// Makes the plan (the tokens are lexed again if they were let go) and evaluates.
+[[gnu::noinline]] Complex ZorvicCompiler::Run::planIn(LineCache &c, Planned &e, std::size_t from,
+                                                      std::size_t to) {
+    if (c.tokens.empty())
+        c.tokens = program.tokens(position);
+    Complex value = parser.evaluatePlanned(c.tokens, e.slot, from, to);
+    if (parser.planReady(e.slot))
+        e.plan = e.slot.plan.get();
+    return value;
 }
 
 void ZorvicCompiler::Run::planned() {
@@ -87,16 +96,19 @@ void ZorvicCompiler::Run::planned() {
     LineCache &c = records.back();
     c.tokens = std::move(tokens);
     analyse(c, c.tokens, position);
-    if (c.kind == LineCache::Plain) return line(c.tokens);
+    if (c.kind == LineCache::Plain)
+        return line(c.tokens);
     std::size_t recordAt = records.size() - 1;
     runRecord(c);
     // The run may have reloaded the program, which drops the records.
-    if (recordAt >= records.size()) return;
+    if (recordAt >= records.size())
+        return;
     LineCache &made = records[recordAt];
-    bool planned = parser.planReady(made.slot) || made.kind == LineCache::Print;
+    bool planned = made.expression.plan || made.kind == LineCache::Print;
     for (const PrintItem &item : made.items)
-        planned = planned && (item.to == item.from || parser.planReady(item.slot));
-    if (planned || !usesExpression(made.kind)) ZorvicLine().swap(made.tokens);
+        planned = planned && (item.to == item.from || item.expression.plan);
+    if (planned || !usesExpression(made.kind))
+        ZorvicLine().swap(made.tokens);
 }
 
 bool ZorvicCompiler::Run::usesExpression(LineCache::Kind kind) {
@@ -107,12 +119,10 @@ bool ZorvicCompiler::Run::usesExpression(LineCache::Kind kind) {
 [[gnu::always_inline]] inline void ZorvicCompiler::Run::runRecord(LineCache &c) {
     switch (c.kind) {
     case LineCache::Blank:
-    case LineCache::Marker:
-        return;
-    case LineCache::Plain:
-        return line(c.tokens);
+    case LineCache::Marker: return;
+    case LineCache::Plain: return line(c.tokens);
     case LineCache::Expression:
-        lastValue = evaluateIn(c, c.slot, 0);
+        lastValue = evaluateIn(c, c.expression, 0);
         expressionAt = position + 1;
         return;
     case LineCache::Print:
@@ -120,11 +130,12 @@ bool ZorvicCompiler::Run::usesExpression(LineCache::Kind kind) {
             if (item.to == item.from)
                 engine.output += item.text;
             else
-                engine.output += Parser::valueText(evaluateIn(c, item.slot, item.from, item.to));
+                engine.output += Parser::valueText(evaluateIn(c, item.expression, item.from, item.to));
         }
         return;
     case LineCache::If:
-        if (!isFalse(evaluateIn(c, c.slot, c.from))) return;
+        if (!isFalse(evaluateIn(c, c.expression, c.from)))
+            return;
         // Where a false `if` lands depends only on the lines, which change only
         // by a reload (which drops the records) or, in a session, as lines come in.
         if (c.skipKnown)
@@ -135,7 +146,8 @@ bool ZorvicCompiler::Run::usesExpression(LineCache::Kind kind) {
         }
         return;
     case LineCache::Until:
-        if (isFalse(evaluateIn(c, c.slot, c.from))) position = c.target;
+        if (isFalse(evaluateIn(c, c.expression, c.from)))
+            position = c.target;
         return;
     case LineCache::Goto:
     case LineCache::Call:
@@ -144,10 +156,8 @@ bool ZorvicCompiler::Run::usesExpression(LineCache::Kind kind) {
             c.labelsSeen = program.labelsVersion();
         }
         return jumpTo(c.target, c.kind == LineCache::Call);
-    case LineCache::Return:
-        return returnNow();
-    case LineCache::Exit:
-        return exitNow();
+    case LineCache::Return: return returnNow();
+    case LineCache::Exit: return exitNow();
     }
 }
 

@@ -82,9 +82,15 @@ struct ZorvicCompiler::Run {
     // tokens are kept only where a plan could not be made. Lines that read input,
     // define things or report statement errors go the plain way.
 
+    // An expression of a record: its plan slot and, once made, the plan itself.
+    struct Planned {
+        PlanSlot slot;
+        const Plan *plan = nullptr;
+    };
+
     struct PrintItem {
         std::size_t from, to; // the tokens of a run; a string when to == from
-        PlanSlot slot;
+        Planned expression;
         std::string text; // the string
     };
 
@@ -104,7 +110,7 @@ struct ZorvicCompiler::Run {
         };
         Kind kind = Plain;
         std::size_t from = 0; // where the expression or condition starts
-        PlanSlot slot;
+        Planned expression;
         std::vector<PrintItem> items;
         std::string label;
         std::size_t target = 0;       // until: where the search for its repeat stops;
@@ -130,10 +136,9 @@ struct ZorvicCompiler::Run {
     void analyse(LineCache &c, const ZorvicLine &tokens, std::size_t at);
     static bool usesExpression(LineCache::Kind kind);
     [[gnu::always_inline]] inline void runRecord(LineCache &c);
-    [[gnu::always_inline]] inline Complex evaluateIn(LineCache &c, PlanSlot &slot, std::size_t from,
+    [[gnu::always_inline]] inline Complex evaluateIn(LineCache &c, Planned &e, std::size_t from,
                                                      std::size_t to = std::dynamic_extent);
-    [[gnu::noinline]] Complex planIn(LineCache &c, PlanSlot &slot, std::size_t from,
-                                     std::size_t to);
+    [[gnu::noinline]] Complex planIn(LineCache &c, Planned &e, std::size_t from, std::size_t to);
 };
 
 } // namespace Vesk

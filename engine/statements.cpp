@@ -32,26 +32,31 @@ ZorvicCompiler::Run::statementTable() {
 }
 
 void ZorvicCompiler::Run::line(ZorvicLine tokens) {
-    if (tokens.empty() || tokens.front().isOperator("//")) return;
+    if (tokens.empty() || tokens.front().isOperator("//"))
+        return;
     spliceInput(tokens);
-    if (tokens.empty()) return;
+    if (tokens.empty())
+        return;
     if (tokens.front().kind == String) {
         Token call;
         call.kind = FunctionName;
         call.name = "call";
         tokens.insert(tokens.begin(), std::move(call));
     }
-    if (tokens.front().kind != FunctionName) return expression(std::move(tokens));
+    if (tokens.front().kind != FunctionName)
+        return expression(std::move(tokens));
     const std::string &name = tokens.front().name;
     const auto &table = statementTable();
     if (auto handler = table.find(name); handler != table.end())
         return (this->*handler->second)(tokens);
     // The earlier revision has no host hook.
     if (engine.revision_ == Revision::Current) {
-        if (engine.handleStatement(wholeProgram(), tokens)) return;
+        if (engine.handleStatement(wholeProgram(), tokens))
+            return;
     }
     for (const std::string &keyword : engine.keywords)
-        if (keyword == name) return engine.reportError("'" + name + "' is not yet implemented\n");
+        if (keyword == name)
+            return engine.reportError("'" + name + "' is not yet implemented\n");
     expression(std::move(tokens));
 }
 
@@ -91,7 +96,8 @@ void ZorvicCompiler::Run::ifStatement(ZorvicLine &tokens) {
         engine.reportError("Keyword \"if\" needs argument(s)\n");
         return;
     }
-    if (!isFalse(evaluate(after(tokens, 1)))) return;
+    if (!isFalse(evaluate(after(tokens, 1))))
+        return;
     skipAfterFalseIf();
 }
 
@@ -103,13 +109,15 @@ void ZorvicCompiler::Run::skipAfterFalseIf() {
         --position;
         return;
     }
-    if (!startsWith(position, "begin")) return;
+    if (!startsWith(position, "begin"))
+        return;
     int depth = 0;
     if (std::size_t end = program.blockEnd(position, depth); end < program.size()) {
         position = end;
         return;
     }
-    if (interactive) skipDepth = depth; // the rest of the block is still to come
+    if (interactive)
+        skipDepth = depth; // the rest of the block is still to come
     position = program.size() - (interactive ? 1 : 0);
 }
 
@@ -119,21 +127,24 @@ void ZorvicCompiler::Run::until(ZorvicLine &tokens) {
         engine.reportError("Keyword \"until\" needs argument(s)\n");
         return;
     }
-    if (!isFalse(evaluate(after(tokens, 1)))) return;
+    if (!isFalse(evaluate(after(tokens, 1))))
+        return;
     position = program.repeatAbove(position);
 }
 
 // label "NAME" / procedure "NAME": only a target
 void ZorvicCompiler::Run::label(ZorvicLine &tokens) {
     const std::string &name = tokens.front().name;
-    if (tokens.size() != 2) engine.reportError(name + " needs exactly one argument\n");
+    if (tokens.size() != 2)
+        engine.reportError(name + " needs exactly one argument\n");
     if (tokens.size() >= 2 && tokens[1].kind != String)
         engine.reportError(name + " must have a string argument\n");
 }
 
 // begin / end / repeat: markers without arguments
 void ZorvicCompiler::Run::marker(ZorvicLine &tokens) {
-    if (tokens.size() > 1) engine.reportError(tokens.front().name + " cannot have arguments\n");
+    if (tokens.size() > 1)
+        engine.reportError(tokens.front().name + " cannot have arguments\n");
 }
 
 // goto "NAME" / call "NAME": continue after the last label or procedure NAME
@@ -171,7 +182,8 @@ void ZorvicCompiler::Run::returnStatement(ZorvicLine &) {
 }
 
 void ZorvicCompiler::Run::returnNow() {
-    if (engine.callStack.empty()) return exitNow();
+    if (engine.callStack.empty())
+        return exitNow();
     position = engine.callStack.back();
     engine.callStack.pop_back();
 }
@@ -207,14 +219,17 @@ void ZorvicCompiler::Run::forgetRuns() {
 
 // function "NAME" ["PARAMETER"] BODY
 void ZorvicCompiler::Run::function(ZorvicLine &tokens) {
-    if (tokens.size() < 3) return engine.reportError("Not enough arguments to 'function'\n");
-    if (tokens[1].kind != String) return engine.reportError("Function name is missing\n");
+    if (tokens.size() < 3)
+        return engine.reportError("Not enough arguments to 'function'\n");
+    if (tokens[1].kind != String)
+        return engine.reportError("Function name is missing\n");
     std::string parameter = "x";
     std::size_t body = 2;
     if (tokens[2].kind == String) {
         parameter = tokens[2].name;
         body = 3;
-        if (tokens.size() < 4) return engine.reportError("Not enough arguments to 'function'\n");
+        if (tokens.size() < 4)
+            return engine.reportError("Not enough arguments to 'function'\n");
     }
     parser.defineFunction(tokens[1].name, parameter, after(tokens, body));
     reload();
@@ -222,7 +237,8 @@ void ZorvicCompiler::Run::function(ZorvicLine &tokens) {
 
 // operator PRECEDENCE "SYMBOL" BODY
 void ZorvicCompiler::Run::operatorStatement(ZorvicLine &tokens) {
-    if (tokens.size() < 4) return engine.reportError("Not enough arguments to 'operator'\n");
+    if (tokens.size() < 4)
+        return engine.reportError("Not enough arguments to 'operator'\n");
     if (tokens[1].kind != Number)
         return engine.reportError("Predecence must be in constant form\n");
     double level = tokens[1].value.real();
@@ -231,7 +247,8 @@ void ZorvicCompiler::Run::operatorStatement(ZorvicLine &tokens) {
     if (tokens[2].kind != String)
         return engine.reportError("The operator should be provided in \"string\" form\n");
     const std::string &symbol = tokens[2].name;
-    if (parser.precedenceOf(symbol) != 0) return engine.reportError("Operator exists already");
+    if (parser.precedenceOf(symbol) != 0)
+        return engine.reportError("Operator exists already");
     parser.defineOperator(symbol, after(tokens, 3), static_cast<int>(level));
     reload();
 }
@@ -247,7 +264,8 @@ void ZorvicCompiler::Run::spliceInput(ZorvicLine &tokens) {
         *engine.consoleOut_ << engine.output << std::flush;
         engine.output.clear();
         std::string typed;
-        if (!std::getline(*engine.consoleIn_, typed)) typed.clear();
+        if (!std::getline(*engine.consoleIn_, typed))
+            typed.clear();
         ZorvicLine replacement = parser.tokenize(typed);
         auto at = tokens.erase(tokens.begin() + static_cast<std::ptrdiff_t>(k));
         tokens.insert(at, replacement.begin(), replacement.end());
@@ -267,7 +285,8 @@ bool ZorvicCompiler::Run::skipEntered(std::size_t at) {
         skipDepth = startsWith(at, "begin") ? 1 : 0;
         return true;
     }
-    if (skipDepth == 0) return false;
+    if (skipDepth == 0)
+        return false;
     if (startsWith(at, "begin"))
         ++skipDepth;
     else if (startsWith(at, "end"))
@@ -276,7 +295,8 @@ bool ZorvicCompiler::Run::skipEntered(std::size_t at) {
 }
 
 const ZorvicFile &ZorvicCompiler::Run::wholeProgram() {
-    if (!hostView) hostView = std::make_unique<ZorvicFile>(program.lexAll());
+    if (!hostView)
+        hostView = std::make_unique<ZorvicFile>(program.lexAll());
     return *hostView;
 }
 
