@@ -39,7 +39,7 @@ ConsoleCompiler::ConsoleCompiler(Revision revision) : ZorvicCompiler(revision) {
 bool ConsoleCompiler::handleStatement(const ZorvicFile &lines, const ZorvicLine &tokens) {
     if (ZorvicCompiler::handleStatement(lines, tokens))
         return true;
-    if (tokens.front().name != "vesk")
+    if (tokens.front().text != "vesk")
         return false;
     output += "\nZorvic console version, made by Vesk Drunvel\n";
     return true;

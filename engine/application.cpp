@@ -48,7 +48,7 @@ bool Parser::enableBuiltin(const std::string &name) {
 }
 
 Complex Parser::applyFunction(const Token &function, const Token &argument) {
-    const std::string &name = function.name;
+    const std::string &name = function.text;
     auto record = functionTable.find(name);
     bool tokenBuiltin = record != functionTable.end() && record->second.type == TokenBuiltin;
     Complex z;
@@ -73,7 +73,7 @@ Complex Parser::applyFunction(const Token &function, const Token &argument) {
 Complex Parser::applyByName(const std::string &name, Complex value) {
     Token f;
     f.kind = FunctionName;
-    f.name = name;
+    f.text = name;
     return applyFunction(f, Token::number(value));
 }
 

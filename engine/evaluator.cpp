@@ -165,14 +165,14 @@ Complex Parser::evaluateNumber(ZorvicLine tokens) {
     case Number:
         return result.value;
     case Variable:
-        return getVariable(result.name);
+        return getVariable(result.text);
     default:
         break;
     }
     if (revision_ == Revision::Current)
         error(Message::kNotNumeric);
     else if (result.kind == FunctionName)
-        error({"Error: ", result.name, " is a function.\n"});
+        error({"Error: ", result.text, " is a function.\n"});
     else if (result.kind == String)
         error(Message::kConversionNotPossible);
     else
@@ -188,7 +188,7 @@ void Parser::applicationPass(ZorvicLine &list) {
         if (list[k].kind != FunctionName)
             continue;
         const Token &argument = list[k + 1];
-        Complex value = argument.kind == List ? callWithList(list[k].name, argument.elements)
+        Complex value = argument.kind == List ? callWithList(list[k].text, argument.elements)
                                               : applyFunction(list[k], argument);
         list[k] = Token::number(value);
         list.erase(list.begin() + static_cast<std::ptrdiff_t>(k) + 1);
@@ -272,7 +272,7 @@ void Parser::reduceIndex(ZorvicLine &list, std::size_t at) {
         return;
     }
     Token &base = list[at - 1];
-    base.name = VariableStore::elementName(elementFamily(base.name), truncToInteger(index.real()),
+    base.text = VariableStore::elementName(elementFamily(base.text), truncToInteger(index.real()),
                                            truncToInteger(index.imag()));
     list.erase(first, last);
 }

@@ -114,7 +114,7 @@ bool scanNumber(const std::string &text, std::size_t &pos, double &value) {
 Token Parser::identifierToken(const std::string &name) const {
     Token t;
     t.kind = functionTable.count(name) ? FunctionName : Variable;
-    t.name = name;
+    t.text = name;
     return t;
 }
 
@@ -156,13 +156,13 @@ void lex(const Parser &parser, const std::string &text, IsOperatorChar isOperato
                 if (d == '\0' || d == '"')
                     break;
                 if (d == '\\' && pos < n && text[pos] == 'n') {
-                    t.name += '\n';
+                    t.text += '\n';
                     ++pos;
                 } else if (d == '\\' && pos < n && text[pos] == '"') {
-                    t.name += '"';
+                    t.text += '"';
                     ++pos;
                 } else {
-                    t.name += d;
+                    t.text += d;
                 }
             }
             list.push_back(std::move(t));
@@ -268,10 +268,10 @@ std::string Parser::tokenText(const Token &token) const {
     }
     case Variable:
     case FunctionName:
-        return token.name;
+        return token.text;
     case String: {
         std::string text = "\"";
-        text += token.name;
+        text += token.text;
         return text += "\"";
     }
     case List: {

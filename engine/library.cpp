@@ -204,7 +204,7 @@ Complex strlenOf(std::vector<Token> args, bool &ok, BuiltinContext &) {
         ok = false;
         return {0, 0};
     }
-    return {static_cast<double>(characterCount(args[0].name)), 0};
+    return {static_cast<double>(characterCount(args[0].text)), 0};
 }
 
 // Remembers variables and puts them back; one that did not exist comes back as 0.
@@ -239,7 +239,7 @@ Complex deriveOf(std::vector<Token> args, bool &ok, BuiltinContext &engine) {
     SavedVariables saved(engine, {"x", "h"});
     engine.setVariable("x", {x, 0});
     engine.setVariable("h", {stepFor(x), 0});
-    return engine.evaluateText(centralDifference(args[0].name));
+    return engine.evaluateText(centralDifference(args[0].text));
 }
 
 Complex solveOf(std::vector<Token> args, bool &ok, BuiltinContext &engine) {
@@ -263,7 +263,7 @@ Complex solveOf(std::vector<Token> args, bool &ok, BuiltinContext &engine) {
         }
         steps = std::trunc(args[2].value.real());
     }
-    const std::string &f = args[0].name;
+    const std::string &f = args[0].text;
     SavedVariables saved(engine, {"x", "h", "d"});
     const std::string derivative = centralDifference(f);
     const std::string newton = "(-" + f + "(x)/d) + x";

@@ -67,7 +67,7 @@ LineRead readLine(std::istream &stream, std::string &line, std::size_t &budget) 
 // `%builtin "name"`: the word is not a registered function, so that programs keep it
 // as a name of their own.
 bool isBuiltinDirective(const ZorvicLine &tokens) {
-    return tokens.size() >= 2 && tokens[1].kind == Variable && tokens[1].name == "builtin";
+    return tokens.size() >= 2 && tokens[1].kind == Variable && tokens[1].text == "builtin";
 }
 
 // A UTF-8 byte-order mark before the first line is not part of the program.
@@ -99,7 +99,7 @@ const std::string *ZorvicCompiler::directiveArgument(const ZorvicLine &tokens,
         reportError(std::string("Invalid '") + word + "' preprocessor statement\n");
         return nullptr;
     }
-    return &tokens[2].name;
+    return &tokens[2].text;
 }
 
 // A relative name that is not found from the current folder is looked for in the

@@ -58,7 +58,7 @@ Complex applyUnaryCode(UnaryCode code, Complex z) {
 }
 
 Complex Parser::numericValue(const Token &token) {
-    return token.kind == Number ? token.value : getVariable(token.name);
+    return token.kind == Number ? token.value : getVariable(token.text);
 }
 
 void Parser::operandError(const char *what, const Token &left, const std::string &symbol,
@@ -92,8 +92,8 @@ Complex Parser::applyBinary(const Token &left, const std::string &symbol, const 
             operandError(Message::kLValueRequired, left, symbol, right);
             return {0, 0};
         }
-        Complex v = code == BinaryCode::Assign ? r : combine(code, getVariable(left.name), r);
-        setVariable(left.name, v);
+        Complex v = code == BinaryCode::Assign ? r : combine(code, getVariable(left.text), r);
+        setVariable(left.text, v);
         return v;
     }
 

@@ -45,7 +45,7 @@ public:
                 c.elements.push_back(cellOf(*e));
             break;
         default:
-            c.text = t.name;
+            c.text = t.text;
             break;
         }
         return c;

@@ -63,12 +63,12 @@ struct Parser::PlanRun {
         case Operand::Variable:
         case Operand::Element:
             t.kind = Variable;
-            t.name = nameOf(o);
+            t.text = nameOf(o);
             return t;
         case Operand::String:
         case Operand::FunctionName:
             t.kind = o.kind == Operand::String ? String : FunctionName;
-            t.name = plan.texts[o.a];
+            t.text = plan.texts[o.a];
             return t;
         case Operand::Operator: return Token::op(plan.texts[o.a], o.b != 0);
         case Operand::List:

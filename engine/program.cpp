@@ -110,7 +110,7 @@ namespace {
 const std::string *targetName(const ZorvicLine &l) {
     if (l.size() >= 2 && (l[0].isFunctionName("label") || l[0].isFunctionName("procedure")) &&
         l[1].kind == String)
-        return &l[1].name;
+        return &l[1].text;
     return nullptr;
 }
 } // namespace

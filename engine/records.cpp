@@ -18,14 +18,14 @@ void ZorvicCompiler::Run::analyse(LineCache &c, const ZorvicLine &tokens, std::s
     if (first.kind == String) {
         // "NAME" alone is short for call "NAME"
         c.kind = LineCache::Call;
-        c.label = first.name;
+        c.label = first.text;
         return;
     }
     if (first.kind != FunctionName) {
         c.kind = LineCache::Expression;
         return;
     }
-    const std::string &name = first.name;
+    const std::string &name = first.text;
     const std::size_t n = tokens.size();
     if (name == "print") {
         c.kind = LineCache::Print;
@@ -34,7 +34,7 @@ void ZorvicCompiler::Run::analyse(LineCache &c, const ZorvicLine &tokens, std::s
             if (tokens[k].kind != String)
                 while (end < n && tokens[end].kind != String)
                     ++end;
-            c.items.push_back({k, end, {}, end == k ? tokens[k].name : std::string()});
+            c.items.push_back({k, end, {}, end == k ? tokens[k].text : std::string()});
             k = end == k ? k + 1 : end;
         }
     } else if ((name == "if" || name == "until") && n >= 2) {
@@ -44,7 +44,7 @@ void ZorvicCompiler::Run::analyse(LineCache &c, const ZorvicLine &tokens, std::s
             c.target = program.repeatAbove(at);
     } else if ((name == "goto" || name == "call") && n >= 2 && tokens[1].kind == String) {
         c.kind = name == "goto" ? LineCache::Goto : LineCache::Call;
-        c.label = tokens[1].name;
+        c.label = tokens[1].text;
     } else if ((name == "label" || name == "procedure") && n == 2 && tokens[1].kind == String) {
         c.kind = LineCache::Marker;
     } else if ((name == "begin" || name == "end" || name == "repeat") && n == 1) {

@@ -40,12 +40,12 @@ void ZorvicCompiler::Run::line(ZorvicLine tokens) {
     if (tokens.front().kind == String) {
         Token call;
         call.kind = FunctionName;
-        call.name = "call";
+        call.text = "call";
         tokens.insert(tokens.begin(), std::move(call));
     }
     if (tokens.front().kind != FunctionName)
         return expression(std::move(tokens));
-    const std::string &name = tokens.front().name;
+    const std::string &name = tokens.front().text;
     const auto &table = statementTable();
     if (auto handler = table.find(name); handler != table.end())
         return (this->*handler->second)(tokens);
@@ -75,7 +75,7 @@ void ZorvicCompiler::Run::print(ZorvicLine &tokens) {
     std::size_t k = 1;
     while (k < tokens.size()) {
         if (tokens[k].kind == String) {
-            engine.output += tokens[k++].name;
+            engine.output += tokens[k++].text;
             continue;
         }
         std::size_t end = k;
@@ -134,7 +134,7 @@ void ZorvicCompiler::Run::until(ZorvicLine &tokens) {
 
 // label "NAME" / procedure "NAME": only a target
 void ZorvicCompiler::Run::label(ZorvicLine &tokens) {
-    const std::string &name = tokens.front().name;
+    const std::string &name = tokens.front().text;
     if (tokens.size() != 2)
         engine.reportError(name + " needs exactly one argument\n");
     if (tokens.size() >= 2 && tokens[1].kind != String)
@@ -144,7 +144,7 @@ void ZorvicCompiler::Run::label(ZorvicLine &tokens) {
 // begin / end / repeat: markers without arguments
 void ZorvicCompiler::Run::marker(ZorvicLine &tokens) {
     if (tokens.size() > 1)
-        engine.reportError(tokens.front().name + " cannot have arguments\n");
+        engine.reportError(tokens.front().text + " cannot have arguments\n");
 }
 
 // goto "NAME" / call "NAME": continue after the last label or procedure NAME
@@ -155,8 +155,8 @@ void ZorvicCompiler::Run::jump(ZorvicLine &tokens) {
     else if (tokens[1].kind != String)
         engine.reportError("Label must be a string\n");
     else
-        target = tokens[1].name;
-    jumpTo(program.searchLabel(target), tokens.front().name == "call");
+        target = tokens[1].text;
+    jumpTo(program.searchLabel(target), tokens.front().text == "call");
 }
 
 void ZorvicCompiler::Run::jumpTo(std::size_t found, bool isCall) {
@@ -226,12 +226,12 @@ void ZorvicCompiler::Run::function(ZorvicLine &tokens) {
     std::string parameter = "x";
     std::size_t body = 2;
     if (tokens[2].kind == String) {
-        parameter = tokens[2].name;
+        parameter = tokens[2].text;
         body = 3;
         if (tokens.size() < 4)
             return engine.reportError("Not enough arguments to 'function'\n");
     }
-    parser.defineFunction(tokens[1].name, parameter, after(tokens, body));
+    parser.defineFunction(tokens[1].text, parameter, after(tokens, body));
     reload();
 }
 
@@ -246,7 +246,7 @@ void ZorvicCompiler::Run::operatorStatement(ZorvicLine &tokens) {
         return engine.reportError("Invalid predecence");
     if (tokens[2].kind != String)
         return engine.reportError("The operator should be provided in \"string\" form\n");
-    const std::string &symbol = tokens[2].name;
+    const std::string &symbol = tokens[2].text;
     if (parser.precedenceOf(symbol) != 0)
         return engine.reportError("Operator exists already");
     parser.defineOperator(symbol, after(tokens, 3), static_cast<int>(level));

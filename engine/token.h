@@ -2,6 +2,7 @@
 #pragma once
 
 #include <complex>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -19,12 +20,13 @@ enum TokenKind : int {
     List = 5,
 };
 
+// Small, since lines are lexed again whenever they are needed: one text serves as
+// the symbol of an operator and the name or contents of the other kinds.
 struct Token {
-    int kind = Operator;
-    std::string text;   // symbol of an Operator
+    std::uint8_t kind = Operator;
     bool unary = false; // Operator standing where an operand is expected
+    std::string text;   // Operator symbol; Variable / FunctionName identifier, String contents
     Complex value;      // value of a Number
-    std::string name;   // Variable / FunctionName identifier, String contents
     std::vector<Token> elements; // members of a List
 
     static Token number(Complex v) {
@@ -41,7 +43,7 @@ struct Token {
         return t;
     }
     bool isOperator(const char *symbol) const { return kind == Operator && text == symbol; }
-    bool isFunctionName(const char *n) const { return kind == FunctionName && name == n; }
+    bool isFunctionName(const char *n) const { return kind == FunctionName && text == n; }
 };
 
 using ZorvicLine = std::vector<Token>;

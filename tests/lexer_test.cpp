@@ -18,9 +18,9 @@ std::string picture(const ZorvicLine &tokens) {
         switch (t.kind) {
         case Operator: s += (t.unary ? "u" : "") + t.text; break;
         case Number: s += "N" + Parser::valueText(t.value); break;
-        case Variable: s += "V" + t.name; break;
-        case FunctionName: s += "F" + t.name; break;
-        case String: s += "S" + t.name; break;
+        case Variable: s += "V" + t.text; break;
+        case FunctionName: s += "F" + t.text; break;
+        case String: s += "S" + t.text; break;
         default: s += "?"; break;
         }
     }
@@ -139,7 +139,7 @@ TEST(LexerTest, TokenTextOfEveryKind) {
     EXPECT_EQ(parser.tokenText(list), "{(2);x}");
     Token str;
     str.kind = String;
-    str.name = "x";
+    str.text = "x";
     EXPECT_EQ(parser.tokenText(str), "\"x\"");
     EXPECT_EQ(parser.tokenText(Token::number({2, -3})), "(2-3i)");
     EXPECT_EQ(parser.tokenText(Token::op("+=")), "+=");
