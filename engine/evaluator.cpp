@@ -7,6 +7,8 @@
 
 namespace Vesk {
 
+using namespace std::string_view_literals;
+
 namespace {
 
 Token zero() { return Token::number(Complex(0, 0)); }
@@ -205,12 +207,12 @@ void Parser::operatorPass(ZorvicLine &list, int level) {
     std::size_t k = list.size();
     while (k-- > 0) {
         const Token &t = list[k];
-        if (t.kind != Operator || precedenceOf(t.text) != level || t.text == ")" ||
-            t.text == "]")
+        if (t.kind != Operator || precedenceOf(t.text) != level || t.text == ")"sv ||
+            t.text == "]"sv)
             continue;
-        if (t.text == "(")
+        if (t.text == "("sv)
             reduceBracket(list, k);
-        else if (t.text == "[")
+        else if (t.text == "["sv)
             reduceIndex(list, k);
         else if (t.unary)
             reduceUnary(list, k);
@@ -311,7 +313,7 @@ bool Parser::reduceBinary(ZorvicLine &list, std::size_t at) {
     }
     Token &left = list[at - 1];
     Token &right = list[at + 1];
-    if (list[at].text == ",")
+    if (list[at].text == ","sv)
         list[at] = joinList(left, right);
     else
         list[at] = Token::number(applyBinary(left, list[at].text, right));

@@ -176,8 +176,15 @@ void lex(const Parser &parser, const std::string &text, IsOperatorChar isOperato
                 symbol = "_";
             else if (unary && symbol == "+")
                 symbol = "#";
-            while (pos < n && isOperator(symbol + text[pos]))
-                symbol += text[pos++];
+            // The longest operator symbol that starts here.
+            while (pos < n) {
+                symbol += text[pos];
+                if (!isOperator(symbol)) {
+                    symbol.pop_back();
+                    break;
+                }
+                ++pos;
+            }
             if (symbol == "(" && followsValue(list))
                 list.push_back(Token::op("*"));
             list.push_back(Token::op(std::move(symbol), unary));
