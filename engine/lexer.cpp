@@ -2,6 +2,7 @@
 #include "parser.h"
 
 #include <cstdlib>
+#include <utility>
 
 namespace Vesk {
 
@@ -242,10 +243,11 @@ ZorvicLine Parser::tokenize(const std::string &source) const {
     ZorvicLine &list = scratch_;
     list.clear();
     lex(*this, text, isOperatorChar, isOperator, list, [](const std::string &) {});
-    ZorvicLine result(std::make_move_iterator(list.begin()), std::make_move_iterator(list.end()));
+    // A huge line's list is handed over as it is: a copy would hold it twice, and
+    // the room it has beyond its size is small beside it.
     if (list.capacity() > 4096)
-        ZorvicLine().swap(list); // do not hold on to the room of a huge line
-    return result;
+        return std::exchange(list, ZorvicLine());
+    return ZorvicLine(std::make_move_iterator(list.begin()), std::make_move_iterator(list.end()));
 }
 
 // The facade's productNames (declared in compiler.cpp): the lexer's own cut, without
