@@ -171,6 +171,7 @@ private:
     std::string readError_;
     Limits limits_;
     std::uint64_t linesExecuted_ = 0;
+    std::string loadedText_; // by the last load, for a reload of lines given to execute
     bool planEveryLine_ = false;
     std::unique_ptr<Run, RunDeleter> session_; // the paused run of an interactive session
     std::istream *consoleIn_;

@@ -21,6 +21,7 @@ Complex ZorvicCompiler::run(std::istream &stream) {
 
 Complex ZorvicCompiler::execute(ZorvicFile program) {
     Run run{*this, *parser};
+    run.program.retainText(loadedText_);
     for (ZorvicLine &line : program)
         run.program.addLexedLine(std::move(line));
     return runLines(run);

@@ -11,9 +11,12 @@ namespace Vesk {
 
 // Every line is lexed under the tables as the whole load leaves them, so that a line
 // before a %builtin sees the name too, as it does when it runs.
+// The text is retained: a program executed from these lines reloads it after a
+// definition.
 ZorvicFile ZorvicCompiler::load(std::istream &stream) {
     Program program(*parser);
     loadProgram(stream, program);
+    loadedText_ = program.programText();
     return program.lexAll();
 }
 

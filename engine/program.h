@@ -38,6 +38,8 @@ public:
     // The retained program text: the main program's lines (directives too), each
     // ended by a line feed. A reload loads it again.
     const std::string &programText() const { return main_; }
+    // A program text for a reload of lines that were given lexed.
+    void retainText(std::string text) { main_ = std::move(text); }
     // Room for a main text of about `bytes`, so that a long file is not copied as it
     // grows.
     void reserveMainText(std::size_t bytes);

@@ -145,6 +145,16 @@ TEST(Facade, StateDoesNotLeakBetweenRuns) {
                             "Line 1: Errors not allowed, for now.");
 }
 
+// Lines loaded by load and run by execute: a definition reloads the text that load
+// read, so the run goes on after it with every line lexed anew.
+TEST(Facade, ExecutedLinesReloadTheLoadedText) {
+    ZorvicCompiler engine;
+    std::istringstream source("f = 0\nprint f(2) \" \"\nfunction \"f\" x+1\nprint f(2)");
+    engine.execute(engine.load(source));
+    EXPECT_EQ(engine.outputText(), "0 3");
+    EXPECT_EQ(engine.errorText(), "");
+}
+
 TEST(Input, ReadsTheWholeTypedLineAndLaterLines) {
     const std::string longLine = "1" + std::string(3000, ' ') + "+ 2";
     auto result = runProgram("x = input\ny = input\nprint x \" \" y", Revision::Current,
