@@ -92,23 +92,22 @@ int Parser::lookUpPrecedence(std::string_view symbol) const {
     return it == operatorTable.end() ? 0 : it->second;
 }
 
-void Parser::fillPrecedenceTables() const {
-    if (!twoCharPrecedence_)
-        twoCharPrecedence_ = std::make_unique<std::int8_t[]>(65536);
+// Precedences run from 1 to 16, so a byte holds them.
+void Parser::fillPrecedenceTable() const {
     std::fill_n(oneCharPrecedence_, 256, std::int8_t{0});
-    std::fill_n(twoCharPrecedence_.get(), 65536, std::int8_t{0});
-    for (const auto &[symbol, precedence] : operatorTable) {
-        // Precedences run from 1 to 16; anything else stays with the table.
-        if (symbol.empty() || symbol.size() > 2)
-            continue;
-        auto c0 = static_cast<unsigned char>(symbol[0]);
-        auto value = static_cast<std::int8_t>(precedence);
+    for (const auto &[symbol, precedence] : operatorTable)
         if (symbol.size() == 1)
-            oneCharPrecedence_[c0] = value;
-        else
-            twoCharPrecedence_[c0 << 8 | static_cast<unsigned char>(symbol[1])] = value;
-    }
+            oneCharPrecedence_[static_cast<unsigned char>(symbol[0])] =
+                static_cast<std::int8_t>(precedence);
     precedenceVersion_ = operatorVersion_;
+}
+
+int Parser::keepPairPrecedence(std::string_view symbol) const {
+    auto c0 = static_cast<unsigned char>(symbol[0]), c1 = static_cast<unsigned char>(symbol[1]);
+    int precedence = lookUpPrecedence(symbol);
+    pairPrecedence_[(c0 * 31u + c1) & 255] = {operatorVersion_, c0, c1,
+                                              static_cast<std::int8_t>(precedence)};
+    return precedence;
 }
 
 void Parser::setPrecedence(const std::string &symbol, int precedence) {

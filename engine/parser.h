@@ -50,17 +50,23 @@ public:
     Token evaluate(ZorvicLine tokens);
     Complex evaluateNumber(ZorvicLine tokens);
     Complex evaluateText(const std::string &text) override;
-    // Symbols of one or two characters, nearly all of them, are looked up in tables
-    // made again whenever the operator table changes.
+    // Symbols of one or two characters, nearly all of them, are looked up in small
+    // tables that the operator table's version keeps current: one made again when it
+    // changes, for single characters, and one that keeps the pairs last asked for.
     int precedenceOf(std::string_view symbol) const {
         if (symbol.size() - 1 >= 2)
             return lookUpPrecedence(symbol);
-        if (precedenceVersion_ != operatorVersion_) [[unlikely]]
-            fillPrecedenceTables();
         auto c0 = static_cast<unsigned char>(symbol[0]);
-        if (symbol.size() == 1)
+        if (symbol.size() == 1) {
+            if (precedenceVersion_ != operatorVersion_) [[unlikely]]
+                fillPrecedenceTable();
             return oneCharPrecedence_[c0];
-        return twoCharPrecedence_[c0 << 8 | static_cast<unsigned char>(symbol[1])];
+        }
+        auto c1 = static_cast<unsigned char>(symbol[1]);
+        const PairPrecedence &p = pairPrecedence_[(c0 * 31u + c1) & 255];
+        if (p.c0 == c0 && p.c1 == c1 && p.version == operatorVersion_) [[likely]]
+            return p.precedence;
+        return keepPairPrecedence(symbol);
     }
     void setPrecedence(const std::string &symbol, int precedence);
 
@@ -210,10 +216,16 @@ private:
     mutable bool operatorChar_[256] = {};
     mutable ZorvicLine scratch_;
     int lookUpPrecedence(std::string_view symbol) const;
-    [[gnu::noinline]] void fillPrecedenceTables() const;
+    [[gnu::noinline]] void fillPrecedenceTable() const;
+    [[gnu::noinline]] int keepPairPrecedence(std::string_view symbol) const;
     mutable std::uint64_t precedenceVersion_ = ~std::uint64_t(0);
     mutable std::int8_t oneCharPrecedence_[256] = {};
-    mutable std::unique_ptr<std::int8_t[]> twoCharPrecedence_;
+    struct PairPrecedence {
+        std::uint64_t version = ~std::uint64_t(0); // of the operator table
+        unsigned char c0 = 0, c1 = 0;
+        std::int8_t precedence = 0;
+    };
+    mutable PairPrecedence pairPrecedence_[256];
     std::uint64_t iterationBudget_ = 0, iterationsUsed_ = 0;
     bool budgetUsedUp_ = false;
     [[gnu::noinline, gnu::cold]] void budgetExhausted();
