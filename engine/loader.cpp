@@ -26,6 +26,11 @@ void ZorvicCompiler::loadProgram(std::istream &stream, Program &program) {
     loadStopped_ = false;
     readError_.clear();
     program.clear();
+    // The text of a regular file is kept whole: room for it at once spares the copies
+    // of a growing string, which would hold a long program twice over for a moment.
+    if (const auto *file = dynamic_cast<const ProgramFile *>(&stream))
+        program.reserveMainText(
+            static_cast<std::size_t>(std::min<std::uintmax_t>(file->sizeHint() + 1, programBound())));
     loadLines(stream, program, true, 0);
 }
 

@@ -12,6 +12,10 @@ ProgramFile::ProgramFile(const std::string &name) : std::istream(nullptr) {
     std::error_code ec;
     if (!std::filesystem::is_directory(name, ec))
         buffer_.file = std::fopen(name.c_str(), "r");
+    if (buffer_.file && std::filesystem::is_regular_file(name, ec)) {
+        std::uintmax_t size = std::filesystem::file_size(name, ec);
+        sizeHint_ = ec ? 0 : size;
+    }
     if (buffer_.file)
         rdbuf(&buffer_);
     else

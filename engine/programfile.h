@@ -2,6 +2,7 @@
 // error from the end of the file, which a file stream takes for the same thing.
 #pragma once
 
+#include <cstdint>
 #include <cstdio>
 #include <istream>
 #include <memory>
@@ -21,6 +22,9 @@ public:
     ProgramFile &operator=(const ProgramFile &) = delete;
 
     bool isOpen() const { return buffer_.file != nullptr; }
+    // The size of a regular file when it was opened (0 for other files): what the
+    // reader may make room for at once.
+    std::uintmax_t sizeHint() const { return sizeHint_; }
     // Why reading stopped before the end of the file (the stream is then bad), or
     // empty while every read succeeded.
     const std::string &readError() const { return buffer_.error; }
@@ -36,6 +40,7 @@ private:
         int_type underflow() override;
     };
     Buffer buffer_;
+    std::uintmax_t sizeHint_ = 0;
 };
 
 // The reason a stream's reading failed: the file's own when it is a ProgramFile.
