@@ -3,7 +3,9 @@
 #include "program.h"
 #include "parser.h"
 
+#include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <new>
 
 namespace Vesk {
@@ -25,14 +27,32 @@ void Program::reserveMainText(std::size_t bytes) {
 }
 
 void Program::addLine(Source source, std::size_t offset) {
-    // Offsets have 29 bits: far above the bound on the text of one load, reached
-    // only by an interactive session that has taken in half a gigabyte.
+    // Offsets have 30 bits: far above the bound on the text of one load, reached
+    // only by an interactive session that has taken in a gigabyte.
     if (offset > kOffsetMask)
         throw std::bad_alloc();
-    if ((count_ & kBlockMask) == 0)
+    std::size_t k = count_ & kBlockMask;
+    if (k == 0) {
         blocks_.push_back(std::make_unique<Block>());
-    blocks_.back()->where[count_ & kBlockMask] =
-        static_cast<std::uint32_t>(source) << kOffsetBits | static_cast<std::uint32_t>(offset);
+        Block &b = *blocks_.back();
+        b.base = static_cast<std::uint32_t>(offset);
+        b.source = source;
+        b.narrow = std::unique_ptr<std::uint16_t[]>(new std::uint16_t[kBlockSize]);
+    }
+    Block &b = *blocks_.back();
+    if (b.narrow && (source != b.source || offset < b.base || offset - b.base > 0xFFFF)) {
+        // The line does not fit the narrow form: the block takes the wide one.
+        b.wide = std::unique_ptr<std::uint32_t[]>(new std::uint32_t[kBlockSize]);
+        for (std::size_t j = 0; j < k; ++j)
+            b.wide[j] = static_cast<std::uint32_t>(b.source) << kOffsetBits |
+                        (b.base + b.narrow[j]);
+        b.narrow.reset();
+    }
+    if (b.narrow)
+        b.narrow[k] = static_cast<std::uint16_t>(offset - b.base);
+    else
+        b.wide[k] =
+            static_cast<std::uint32_t>(source) << kOffsetBits | static_cast<std::uint32_t>(offset);
     ++count_;
     labelsReady_ = false;
 }
@@ -58,12 +78,10 @@ void Program::addLexedLine(ZorvicLine tokens) {
 }
 
 std::string_view Program::text(std::size_t at) const {
-    std::uint32_t w = where(at) & ~kSeen;
-    auto source = static_cast<Source>(w >> kOffsetBits);
+    auto [source, offset] = where(at);
     if (source == Lexed)
         return {};
     const std::string &all = source == InMain ? main_ : included_;
-    std::size_t offset = w & kOffsetMask;
     // Every line of the texts ends with a line feed.
     const void *end = std::memchr(all.data() + offset, '\n', all.size() - offset);
     return {all.data() + offset, static_cast<std::size_t>(static_cast<const char *>(end) -
@@ -71,9 +89,8 @@ std::string_view Program::text(std::size_t at) const {
 }
 
 ZorvicLine Program::tokens(std::size_t at) const {
-    std::uint32_t w = where(at) & ~kSeen;
-    if (static_cast<Source>(w >> kOffsetBits) == Lexed)
-        return lexed_[w & kOffsetMask];
+    if (auto [source, offset] = where(at); source == Lexed)
+        return lexed_[offset];
     scratch_.assign(text(at));
     return parser_.tokenize(scratch_);
 }
@@ -87,7 +104,7 @@ ZorvicFile Program::lexAll() const {
 }
 
 bool Program::mayStartWith(std::size_t at, std::string_view word) const {
-    if (static_cast<Source>((where(at) & ~kSeen) >> kOffsetBits) == Lexed)
+    if (where(at).source == Lexed)
         return true;
     std::string_view line = text(at);
     std::size_t k = line.find_first_not_of(" \t\n\v\f\r");
@@ -181,7 +198,7 @@ void Program::touch(std::size_t block) {
 
 void Program::markSeen(std::size_t at) {
     touch(at >> kBlockBits);
-    blocks_[at >> kBlockBits]->where[at & kBlockMask] |= kSeen;
+    blocks_[at >> kBlockBits]->seen[(at & kBlockMask) >> 6] |= std::uint64_t{1} << (at & 63);
 }
 
 void Program::setNote(std::size_t at, std::uint32_t value) {
@@ -195,8 +212,7 @@ void Program::setNote(std::size_t at, std::uint32_t value) {
 void Program::forgetRuns() {
     for (std::size_t block : touched_) {
         Block &b = *blocks_[block];
-        for (std::uint32_t &w : b.where)
-            w &= ~kSeen;
+        std::fill(std::begin(b.seen), std::end(b.seen), 0);
         b.notes.reset();
         b.touched = false;
     }

@@ -81,7 +81,9 @@ public:
     // ---- What a run worked out from a line ---------------------------------------------
     // Whether the line has run since the last load or reload: one bit per line, so
     // that a line run only once costs nothing more.
-    bool seen(std::size_t at) const { return where(at) & kSeen; }
+    bool seen(std::size_t at) const {
+        return blocks_[at >> kBlockBits]->seen[(at & kBlockMask) >> 6] >> (at & 63) & 1;
+    }
     void markSeen(std::size_t at);
     // A number per line for the interpreter's own records (0: none), kept only for
     // the blocks of lines that have one.
@@ -100,23 +102,34 @@ private:
     static constexpr std::size_t kBlockSize = std::size_t{1} << kBlockBits;
     static constexpr std::size_t kBlockMask = kBlockSize - 1;
     // Where a line is: which text, and the offset in it (or the index of its tokens).
-    // Where a line is: which text, and the offset in it (or the index of its tokens),
-    // beside the line's mark.
-    static constexpr unsigned kOffsetBits = 29;
+    static constexpr unsigned kOffsetBits = 30;
     static constexpr std::uint32_t kOffsetMask = (std::uint32_t{1} << kOffsetBits) - 1;
-    static constexpr std::uint32_t kSeen = std::uint32_t{1} << 31;
     enum Source : std::uint32_t { InMain = 0, InIncluded = 1, Lexed = 2 };
-    // Lines in blocks, so that a long program is never copied while it loads.
+    struct Where {
+        Source source;
+        std::size_t offset;
+    };
+    // Lines in blocks, so that a long program is never copied while it loads. A block
+    // whose lines all lie in one text within 64 KiB of its first (nearly every block)
+    // keeps two bytes a line; others keep four (source and offset).
     struct Block {
-        std::uint32_t where[kBlockSize];
+        std::uint32_t base = 0; // offset of the first line, for the narrow form
+        Source source = InMain; // of every line, for the narrow form
+        std::unique_ptr<std::uint16_t[]> narrow;
+        std::unique_ptr<std::uint32_t[]> wide;
+        std::uint64_t seen[kBlockSize / 64] = {};
         std::unique_ptr<std::uint32_t[]> notes; // made when a line of it gets one
         bool touched = false;                   // a line of it is marked or noted
     };
     void touch(std::size_t block);
 
     void addLine(Source source, std::size_t offset);
-    std::uint32_t where(std::size_t at) const {
-        return blocks_[at >> kBlockBits]->where[at & kBlockMask];
+    Where where(std::size_t at) const {
+        const Block &b = *blocks_[at >> kBlockBits];
+        std::size_t k = at & kBlockMask;
+        if (b.narrow)
+            return {b.source, std::size_t{b.base} + b.narrow[k]};
+        return {static_cast<Source>(b.wide[k] >> kOffsetBits), b.wide[k] & kOffsetMask};
     }
     // Whether a text line's tokens start with a string after label or procedure.
     bool isTarget(std::size_t at) const;

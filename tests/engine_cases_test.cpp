@@ -155,6 +155,18 @@ TEST(Facade, ExecutedLinesReloadTheLoadedText) {
     EXPECT_EQ(engine.errorText(), "");
 }
 
+// Lines are kept as offsets, two bytes a line while a block of 1024 lines stays
+// within 64 KiB of text: lines around a long one, and lines that run often, keep
+// their text. The second block starts with x = 1.
+TEST(Facade, LinesAroundALongLineKeepTheirText) {
+    const std::string longComment = "// " + std::string(70000, 'a');
+    auto r = runProgram(std::string(1024, '\n') + "x = 1\n" + longComment + "\ny = 2\n" +
+                        longComment + "\nprint x + y \" \"\nk = 0\nlabel \"t\"\nk += 1\n" +
+                        "if k < 3\ngoto \"t\"\nprint k");
+    EXPECT_EQ(r.output, "3 3");
+    EXPECT_EQ(r.errors, "");
+}
+
 TEST(Input, ReadsTheWholeTypedLineAndLaterLines) {
     const std::string longLine = "1" + std::string(3000, ' ') + "+ 2";
     auto result = runProgram("x = input\ny = input\nprint x \" \" y", Revision::Current,
