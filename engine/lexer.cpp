@@ -112,10 +112,10 @@ bool scanNumber(const std::string &text, std::size_t &pos, double &value) {
 
 } // namespace
 
-Token Parser::identifierToken(const std::string &name) const {
+Token Parser::identifierToken(std::string name) const {
     Token t;
     t.kind = functionTable.count(name) ? FunctionName : Variable;
-    t.text = name;
+    t.text = std::move(name);
     return t;
 }
 
@@ -218,7 +218,7 @@ void lex(const Parser &parser, const std::string &text, IsOperatorChar isOperato
                 continue;
             }
         }
-        list.push_back(parser.identifierToken(identifier));
+        list.push_back(parser.identifierToken(std::move(identifier)));
     }
 }
 
@@ -238,16 +238,12 @@ ZorvicLine Parser::tokenize(const std::string &source) const {
     auto isOperatorChar = [this](char c) { return operatorChar_[static_cast<unsigned char>(c)]; };
     auto isOperator = [this](const std::string &s) { return precedenceOf(s) != 0; };
 
-    // Tokens are gathered in a list kept from call to call, then copied out at
-    // their final size, so that a line's tokens are not moved as the list grows.
-    ZorvicLine &list = scratch_;
-    list.clear();
+    // Lines are lexed whenever they are needed and their tokens seldom kept: room
+    // for a short line's tokens at once, and no copy at the end.
+    ZorvicLine list;
+    list.reserve(8);
     lex(*this, text, isOperatorChar, isOperator, list, [](const std::string &) {});
-    // A huge line's list is handed over as it is: a copy would hold it twice, and
-    // the room it has beyond its size is small beside it.
-    if (list.capacity() > 4096)
-        return std::exchange(list, ZorvicLine());
-    return ZorvicLine(std::make_move_iterator(list.begin()), std::make_move_iterator(list.end()));
+    return list;
 }
 
 // The facade's productNames (declared in compiler.cpp): the lexer's own cut, without

@@ -43,7 +43,7 @@ public:
 
     // lexer.cpp
     ZorvicLine tokenize(const std::string &text) const;
-    Token identifierToken(const std::string &name) const;
+    Token identifierToken(std::string name) const;
     std::string tokenText(const Token &token) const;
 
     // evaluator.cpp
@@ -214,7 +214,6 @@ private:
     // Which single characters are operators, for the lexer; rebuilt when the table changes.
     mutable std::uint64_t charTableVersion_ = ~std::uint64_t(0);
     mutable bool operatorChar_[256] = {};
-    mutable ZorvicLine scratch_;
     int lookUpPrecedence(std::string_view symbol) const;
     [[gnu::noinline]] void fillPrecedenceTable() const;
     [[gnu::noinline]] int keepPairPrecedence(std::string_view symbol) const;
