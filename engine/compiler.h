@@ -7,7 +7,6 @@
 #include "token.h"
 
 #include <cstdint>
-#include <deque>
 #include <iosfwd>
 #include <memory>
 #include <string>
@@ -139,7 +138,7 @@ protected:
     std::unique_ptr<Parser> parser;
     long currentLine = -1;
     std::vector<std::string> keywords;
-    std::deque<std::size_t> callStack;
+    std::vector<std::size_t> callStack; // positions to return to, the last on top
 
 private:
     struct Run;
