@@ -1,19 +1,25 @@
-// Records: the planned way through a line. A line that runs again gets a record of
-// what it does, made once: its statement, the plans of its expressions and the
-// targets of its jumps. The statement's effects are those of statements.cpp.
+// Records: what a line's statement is, worked out once from its tokens (its kind, its
+// expressions, the targets of its jumps), and how a record runs. A line that runs
+// again keeps its record, with the plans of its expressions; a line that runs the
+// plain way gets a record for that run, whose expressions are reduced plainly. The
+// statements' effects are those of statements.cpp.
 #include "run.h"
 
 namespace Vesk {
 
-void ZorvicCompiler::Run::analyse(LineCache &c, const ZorvicLine &tokens, std::size_t at) {
+// `typed`: the tokens of a line in which `input` has been replaced by what was typed,
+// which is no comment and is not scanned for input again.
+void ZorvicCompiler::Run::analyse(LineCache &c, const ZorvicLine &tokens, std::size_t at,
+                                  bool typed) {
     c.kind = LineCache::Plain;
-    if (tokens.empty() || tokens.front().isOperator("//")) {
+    if (tokens.empty() || (!typed && tokens.front().isOperator("//"))) {
         c.kind = LineCache::Blank;
         return;
     }
-    for (const Token &t : tokens)
-        if (t.isFunctionName("input"))
-            return;
+    if (!typed)
+        for (const Token &t : tokens)
+            if (t.isFunctionName("input"))
+                return;
     const Token &first = tokens.front();
     if (first.kind == String) {
         // "NAME" alone is short for call "NAME"
@@ -56,13 +62,26 @@ void ZorvicCompiler::Run::analyse(LineCache &c, const ZorvicLine &tokens, std::s
     }
 }
 
-// An expression of the record's line through its plan, which `plan` points to once
-// it is made. A record lives only until the next reload, and the operator table
-// changes only by a definition, which reloads: the plan is never out of date.
+// An expression of the record's line: plainly, by the level-by-level reduction of its
+// tokens, or through its plan, which `plan` points to once it is made. A record lives
+// only until the next reload, and the operator table changes only by a definition,
+// which reloads: the plan is never out of date.
+template <bool Plainly>
 [[gnu::always_inline]] inline Complex ZorvicCompiler::Run::evaluateIn(LineCache &c, Planned &e,
                                                                       std::size_t from,
                                                                       std::size_t to) {
-    Complex value = e.plan ? parser.runPlan(*e.plan) : planIn(c, e, from, to);
+    Complex value;
+    if constexpr (Plainly) {
+        auto first = c.tokens.begin() + static_cast<std::ptrdiff_t>(from);
+        auto last = to == std::dynamic_extent ? c.tokens.end()
+                                              : c.tokens.begin() + static_cast<std::ptrdiff_t>(to);
+        // A record of one run: a whole line's tokens are not needed again.
+        value = parser.evaluateNumber(first == c.tokens.begin() && last == c.tokens.end()
+                                          ? std::move(c.tokens)
+                                          : ZorvicLine(first, last));
+    } else {
+        value = e.plan ? parser.runPlan(*e.plan) : planIn(c, e, from, to);
+    }
     engine.takeParserErrors();
     return value;
 }
@@ -82,7 +101,7 @@ void ZorvicCompiler::Run::planned() {
     std::uint32_t note = program.note(position);
     if (note == 0) [[unlikely]]
         return plannedFirst();
-    runRecord(records[note - 1]);
+    runRecord<false>(records[note - 1]);
 }
 
 [[gnu::noinline]] void ZorvicCompiler::Run::plannedFirst() {
@@ -99,7 +118,7 @@ void ZorvicCompiler::Run::planned() {
     if (c.kind == LineCache::Plain)
         return line(c.tokens);
     std::size_t recordAt = records.size() - 1;
-    runRecord(c);
+    runRecord<false>(c);
     // The run may have reloaded the program, which drops the records.
     if (recordAt >= records.size())
         return;
@@ -116,13 +135,16 @@ bool ZorvicCompiler::Run::usesExpression(LineCache::Kind kind) {
            kind == LineCache::Until;
 }
 
+void ZorvicCompiler::Run::runPlainly(LineCache &c) { runRecord<true>(c); }
+
+template <bool Plainly>
 [[gnu::always_inline]] inline void ZorvicCompiler::Run::runRecord(LineCache &c) {
     switch (c.kind) {
     case LineCache::Blank:
     case LineCache::Marker: return;
     case LineCache::Plain: return line(c.tokens);
     case LineCache::Expression:
-        lastValue = evaluateIn(c, c.expression, 0);
+        lastValue = evaluateIn<Plainly>(c, c.expression, 0);
         expressionAt = position + 1;
         return;
     case LineCache::Print:
@@ -130,11 +152,11 @@ bool ZorvicCompiler::Run::usesExpression(LineCache::Kind kind) {
             if (item.to == item.from)
                 engine.output += item.text;
             else
-                engine.output += Parser::valueText(evaluateIn(c, item.expression, item.from, item.to));
+                engine.output += Parser::valueText(evaluateIn<Plainly>(c, item.expression, item.from, item.to));
         }
         return;
     case LineCache::If:
-        if (!isFalse(evaluateIn(c, c.expression, c.from)))
+        if (!isFalse(evaluateIn<Plainly>(c, c.expression, c.from)))
             return;
         // Where a false `if` lands depends only on the lines, which change only
         // by a reload (which drops the records) or, in a session, as lines come in.
@@ -146,7 +168,7 @@ bool ZorvicCompiler::Run::usesExpression(LineCache::Kind kind) {
         }
         return;
     case LineCache::Until:
-        if (isFalse(evaluateIn(c, c.expression, c.from)))
+        if (isFalse(evaluateIn<Plainly>(c, c.expression, c.from)))
             position = c.target;
         return;
     case LineCache::Goto:

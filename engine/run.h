@@ -1,6 +1,8 @@
-// Run: the state of one execution of a program, shared by the statement handlers
-// (statements.cpp: the plain way through a line), the statement records
-// (records.cpp: the planned way) and the main loop and sessions (interpreter.cpp).
+// Run: the state of one execution of a program, shared by the statements
+// (statements.cpp: a line the plain way, the handlers of lines that are no record,
+// what statements do to the run), the statement records (records.cpp: what a line's
+// statement is, made once, and how it runs either way) and the main loop and
+// sessions (interpreter.cpp).
 #pragma once
 
 #include "compiler.h"
@@ -34,7 +36,8 @@ struct ZorvicCompiler::Run {
     Run(ZorvicCompiler &e, Parser &p) : engine(e), parser(p), program(p) {}
 
     // ---- The plain way through a line (statements.cpp) -----------------------------
-    // One handler per statement, on the line's tokens lexed for this run.
+    // The line's tokens lexed for this run, their record made for it (records.cpp);
+    // a handler for each statement that is no record.
 
     // Carries out one line: its statement, or the expression it is.
     void line(ZorvicLine tokens);
@@ -42,18 +45,16 @@ struct ZorvicCompiler::Run {
     using Handler = void (Run::*)(ZorvicLine &);
     static const std::map<std::string, Handler, std::less<>> &statementTable();
 
-    void print(ZorvicLine &tokens);
-    void ifStatement(ZorvicLine &tokens);
-    void until(ZorvicLine &tokens);
+    void ifStatement(ZorvicLine &);
+    void until(ZorvicLine &);
     void label(ZorvicLine &tokens);
     void marker(ZorvicLine &tokens);
     void jump(ZorvicLine &tokens);
-    void returnStatement(ZorvicLine &);
-    void exitStatement(ZorvicLine &);
     void function(ZorvicLine &tokens);
     void operatorStatement(ZorvicLine &tokens);
     void expression(ZorvicLine tokens);
-    void spliceInput(ZorvicLine &tokens);
+    // Replaces each `input` by the tokens of a line typed; whether there was one.
+    bool spliceInput(ZorvicLine &tokens);
 
     // What the statements do, for both ways.
     void skipAfterFalseIf();
@@ -76,11 +77,13 @@ struct ZorvicCompiler::Run {
     std::unique_ptr<ZorvicFile> hostView;
     const ZorvicFile &wholeProgram();
 
-    // ---- The planned way through a line (records.cpp) ------------------------------
-    // What a line does is worked out on its second run and kept until the next
-    // reload: its statement, the plans of its expressions and its jump target. The
-    // tokens are kept only where a plan could not be made. Lines that read input,
-    // define things or report statement errors go the plain way.
+    // ---- Statement records (records.cpp) --------------------------------------------
+    // What a line's statement is: its kind, its expressions, its jump target. Both
+    // ways run the same record; they differ only in how an expression is evaluated.
+    // A line that runs again keeps its record until the next reload, with the plans
+    // of its expressions; its tokens are kept only where a plan could not be made.
+    // Lines that read input, define things or report statement errors are no record
+    // (kind Plain) and go the plain way every time.
 
     // An expression of a record: its plan slot and, once made, the plan itself.
     struct Planned {
@@ -133,9 +136,12 @@ struct ZorvicCompiler::Run {
     // Runs the line at `position` the planned way.
     void planned();
     [[gnu::noinline]] void plannedFirst();
-    void analyse(LineCache &c, const ZorvicLine &tokens, std::size_t at);
+    void analyse(LineCache &c, const ZorvicLine &tokens, std::size_t at, bool typed = false);
     static bool usesExpression(LineCache::Kind kind);
-    [[gnu::always_inline]] inline void runRecord(LineCache &c);
+    // Runs a record of one run, its expressions reduced plainly.
+    void runPlainly(LineCache &c);
+    template <bool Plainly> [[gnu::always_inline]] inline void runRecord(LineCache &c);
+    template <bool Plainly>
     [[gnu::always_inline]] inline Complex evaluateIn(LineCache &c, Planned &e, std::size_t from,
                                                      std::size_t to = std::dynamic_extent);
     [[gnu::noinline]] Complex planIn(LineCache &c, Planned &e, std::size_t from, std::size_t to);

@@ -1,7 +1,8 @@
-// Statements: the plain way through a line. Each statement has its handler, run on
-// the line's tokens; a line that is no statement is an expression. What a statement
-// does to the run (jumps, skips, calls, definitions and their reload) is here too,
-// and the planned way (records.cpp) does it through the same functions.
+// Statements: a line the plain way (its tokens lexed for the run, `input` read, its
+// record made and run with plain reduction), the handlers of the lines that are no
+// record (definitions and the statements' error forms), and what statements do to
+// the run (jumps, skips, calls, the reload after a definition), which records do
+// through the same functions.
 #include "run.h"
 
 #include <istream>
@@ -10,54 +11,51 @@
 
 namespace Vesk {
 
+// The statements whose lines are no record: definitions, and the forms of the others
+// that are errors (an if without its condition, a label without its name, ...).
 const std::map<std::string, ZorvicCompiler::Run::Handler, std::less<>> &
 ZorvicCompiler::Run::statementTable() {
     static const std::map<std::string, Run::Handler, std::less<>> table = {
-        {"print", &Run::print},
-        {"if", &Run::ifStatement},
-        {"until", &Run::until},
-        {"label", &Run::label},
-        {"procedure", &Run::label},
-        {"begin", &Run::marker},
-        {"end", &Run::marker},
-        {"repeat", &Run::marker},
-        {"goto", &Run::jump},
-        {"call", &Run::jump},
-        {"return", &Run::returnStatement},
-        {"exit", &Run::exitStatement},
-        {"function", &Run::function},
+        {"if", &Run::ifStatement},    {"until", &Run::until},
+        {"label", &Run::label},       {"procedure", &Run::label},
+        {"begin", &Run::marker},      {"end", &Run::marker},
+        {"repeat", &Run::marker},     {"goto", &Run::jump},
+        {"call", &Run::jump},         {"function", &Run::function},
         {"operator", &Run::operatorStatement},
     };
     return table;
 }
 
+// A line the plain way: what `input` stands for is read, the line's record is made for
+// this run and runs with its expressions reduced plainly; a line that is no record
+// goes to its statement's handler, the host, or is an expression after all.
 void ZorvicCompiler::Run::line(ZorvicLine tokens) {
     if (tokens.empty() || tokens.front().isOperator("//"))
         return;
-    spliceInput(tokens);
+    bool typed = spliceInput(tokens);
     if (tokens.empty())
         return;
-    if (tokens.front().kind == String) {
-        Token call;
-        call.kind = FunctionName;
-        call.text = "call";
-        tokens.insert(tokens.begin(), std::move(call));
-    }
-    if (tokens.front().kind != FunctionName)
-        return expression(std::move(tokens));
-    const std::string &name = tokens.front().text;
+    LineCache record;
+    record.tokens = std::move(tokens);
+    analyse(record, record.tokens, position, typed);
+    if (record.kind != LineCache::Plain)
+        return runPlainly(record);
+    ZorvicLine &rest = record.tokens;
+    if (rest.front().kind != FunctionName)
+        return expression(std::move(rest));
+    const std::string &name = rest.front().text;
     const auto &table = statementTable();
     if (auto handler = table.find(name); handler != table.end())
-        return (this->*handler->second)(tokens);
+        return (this->*handler->second)(rest);
     // The earlier revision has no host hook.
     if (engine.revision_ == Revision::Current) {
-        if (engine.handleStatement(wholeProgram(), tokens))
+        if (engine.handleStatement(wholeProgram(), rest))
             return;
     }
     for (const std::string &keyword : engine.keywords)
         if (keyword == name)
             return engine.reportError("'" + name + "' is not yet implemented\n");
-    expression(std::move(tokens));
+    expression(std::move(rest));
 }
 
 Complex ZorvicCompiler::Run::evaluate(ZorvicLine tokens) {
@@ -70,36 +68,12 @@ ZorvicLine ZorvicCompiler::Run::after(const ZorvicLine &tokens, std::size_t from
     return ZorvicLine(tokens.begin() + static_cast<std::ptrdiff_t>(from), tokens.end());
 }
 
-// print ITEMS: strings as they are, each run of other tokens as its value
-void ZorvicCompiler::Run::print(ZorvicLine &tokens) {
-    std::size_t k = 1;
-    while (k < tokens.size()) {
-        if (tokens[k].kind == String) {
-            engine.output += tokens[k++].text;
-            continue;
-        }
-        std::size_t end = k;
-        while (end < tokens.size() && tokens[end].kind != String)
-            ++end;
-        Complex value =
-            parser.evaluateNumber(ZorvicLine(tokens.begin() + static_cast<std::ptrdiff_t>(k),
-                                             tokens.begin() + static_cast<std::ptrdiff_t>(end)));
-        engine.output += Parser::valueText(value);
-        engine.takeParserErrors();
-        k = end;
-    }
+// if without a condition (a record runs the others)
+void ZorvicCompiler::Run::ifStatement(ZorvicLine &) {
+    engine.reportError("Keyword \"if\" needs argument(s)\n");
 }
 
 // if COND: when false, skip the next line or the begin ... end block it starts
-void ZorvicCompiler::Run::ifStatement(ZorvicLine &tokens) {
-    if (tokens.size() < 2) {
-        engine.reportError("Keyword \"if\" needs argument(s)\n");
-        return;
-    }
-    if (!isFalse(evaluate(after(tokens, 1))))
-        return;
-    skipAfterFalseIf();
-}
 
 void ZorvicCompiler::Run::skipAfterFalseIf() {
     ++position;
@@ -121,15 +95,10 @@ void ZorvicCompiler::Run::skipAfterFalseIf() {
     position = program.size() - (interactive ? 1 : 0);
 }
 
-// until COND: while false, continue after the matching repeat above
-void ZorvicCompiler::Run::until(ZorvicLine &tokens) {
-    if (tokens.size() < 2) {
-        engine.reportError("Keyword \"until\" needs argument(s)\n");
-        return;
-    }
-    if (!isFalse(evaluate(after(tokens, 1))))
-        return;
-    position = program.repeatAbove(position);
+// until without a condition (a record runs the others: until COND, while false,
+// continues after the matching repeat above)
+void ZorvicCompiler::Run::until(ZorvicLine &) {
+    engine.reportError("Keyword \"until\" needs argument(s)\n");
 }
 
 // label "NAME" / procedure "NAME": only a target
@@ -177,10 +146,6 @@ void ZorvicCompiler::Run::jumpTo(std::size_t found, bool isCall) {
 }
 
 // return: back after the last call, or the end of the run
-void ZorvicCompiler::Run::returnStatement(ZorvicLine &) {
-    returnNow();
-}
-
 void ZorvicCompiler::Run::returnNow() {
     if (engine.callStack.empty())
         return exitNow();
@@ -189,10 +154,6 @@ void ZorvicCompiler::Run::returnNow() {
 }
 
 // exit: ends the run with the last expression's value
-void ZorvicCompiler::Run::exitStatement(ZorvicLine &) {
-    exitNow();
-}
-
 void ZorvicCompiler::Run::exitNow() {
     finished = true;
     result = lastValue;
@@ -254,7 +215,8 @@ void ZorvicCompiler::Run::operatorStatement(ZorvicLine &tokens) {
 }
 
 // input: replaced by the tokens of one line typed by the user
-void ZorvicCompiler::Run::spliceInput(ZorvicLine &tokens) {
+bool ZorvicCompiler::Run::spliceInput(ZorvicLine &tokens) {
+    bool typed = false;
     std::size_t k = 0;
     while (k < tokens.size()) {
         if (!tokens[k].isFunctionName("input")) {
@@ -270,7 +232,9 @@ void ZorvicCompiler::Run::spliceInput(ZorvicLine &tokens) {
         auto at = tokens.erase(tokens.begin() + static_cast<std::ptrdiff_t>(k));
         tokens.insert(at, replacement.begin(), replacement.end());
         k += replacement.size(); // typed tokens are not scanned again
+        typed = true;
     }
+    return typed;
 }
 
 void ZorvicCompiler::Run::expression(ZorvicLine tokens) {
