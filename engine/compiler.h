@@ -171,6 +171,10 @@ private:
     Limits limits_;
     std::uint64_t linesExecuted_ = 0;
     std::string loadedText_; // by the last load, for a reload of lines given to execute
+    bool namesAdded_ = false; // by %builtin since a session's last entered line
+    // Loading the retained text again, whose lines are as they were first read: no
+    // byte-order mark or carriage return of theirs is dropped a second time.
+    bool reloadingText_ = false;
     bool planEveryLine_ = false;
     std::unique_ptr<Run, RunDeleter> session_; // the paused run of an interactive session
     std::istream *consoleIn_;

@@ -38,7 +38,6 @@ Complex ZorvicCompiler::runLines(Run &run) {
         return {0, 0};
     }
     const bool plain = parser->literal;
-    const std::uint64_t lineBound = limits_.lines ? limits_.lines : ~std::uint64_t(0);
     while (run.position < run.program.size()) {
         if (errorFlag) {
             if (run.interactive)
@@ -47,7 +46,7 @@ Complex ZorvicCompiler::runLines(Run &run) {
             return {0, 0};
         }
         currentLine = static_cast<long>(run.position) + 1;
-        if (++linesExecuted_ > lineBound) [[unlikely]] {
+        if (limits_.lines && ++linesExecuted_ > limits_.lines) [[unlikely]] {
             reportError("Error: Work budget used up: more than " + std::to_string(limits_.lines) +
                         " lines executed\n");
             return {0, 0};
@@ -90,8 +89,13 @@ ZorvicCompiler::StepResult ZorvicCompiler::enterLine(const std::string &text) {
     loadBytesLeft_ = programBound();
     loadStopped_ = false;
     currentLine = static_cast<long>(first) + 1; // what loading it reports is this line's
+    namesAdded_ = false;
     loadLines(source, run.program, true, 0);
     run.hostView.reset();
+    // A %builtin that made a name a function: every line is lexed again, as after a
+    // definition, whether it ran once or has a record.
+    if (namesAdded_)
+        run.forgetRuns();
     for (std::size_t at = first; at < run.program.size(); ++at) {
         if (run.startsWith(at, "begin"))
             ++run.openBegins;

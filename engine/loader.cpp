@@ -96,8 +96,11 @@ void ZorvicCompiler::builtinDirective(const ZorvicLine &tokens) {
     const std::string *argument = directiveArgument(tokens, "builtin");
     if (!argument)
         return;
+    bool newName = parser->functionTable.count(*argument) == 0;
     if (!parser->enableBuiltin(*argument))
         reportError("Unknown built-in " + *argument + "\n");
+    else if (newName)
+        namesAdded_ = true;
 }
 
 // The one string of a directive `%WORD "text"`, or null after reporting another form.
@@ -148,9 +151,10 @@ void ZorvicCompiler::loadLines(std::istream &stream, Program &program, bool main
         }
         if (read == LineRead::End)
             break;
-        if (first)
+        bool asRead = mainProgram && reloadingText_;
+        if (first && !asRead)
             dropByteOrderMark(line);
-        if (!line.empty() && line.back() == '\r')
+        if (!asRead && !line.empty() && line.back() == '\r')
             line.pop_back();
         ZorvicLine tokens;
         if (mayBeDirective(line))

@@ -165,7 +165,9 @@ void ZorvicCompiler::Run::exitNow() {
 void ZorvicCompiler::Run::reload() {
     if (!program.reloadsInPlace()) {
         std::istringstream text(program.programText()); // a copy: loading rebuilds it
+        engine.reloadingText_ = true;
         engine.loadProgram(text, program);
+        engine.reloadingText_ = false;
     }
     forgetRuns();
     position = static_cast<std::size_t>(engine.currentLine) - 1;
@@ -216,7 +218,7 @@ void ZorvicCompiler::Run::operatorStatement(ZorvicLine &tokens) {
 
 // input: replaced by the tokens of one line typed by the user
 bool ZorvicCompiler::Run::spliceInput(ZorvicLine &tokens) {
-    bool typed = false;
+    bool spliced = false;
     std::size_t k = 0;
     while (k < tokens.size()) {
         if (!tokens[k].isFunctionName("input")) {
@@ -232,9 +234,9 @@ bool ZorvicCompiler::Run::spliceInput(ZorvicLine &tokens) {
         auto at = tokens.erase(tokens.begin() + static_cast<std::ptrdiff_t>(k));
         tokens.insert(at, replacement.begin(), replacement.end());
         k += replacement.size(); // typed tokens are not scanned again
-        typed = true;
+        spliced = true;
     }
-    return typed;
+    return spliced;
 }
 
 void ZorvicCompiler::Run::expression(ZorvicLine tokens) {

@@ -99,6 +99,23 @@ TEST(InteractiveStep, ProgramTextBoundHoldsForEachEnteredLine) {
                             "text past 12 bytes\n]=3;");
 }
 
+// After a %builtin every line reads the name as the function, as after a definition:
+// the line that prints ran once before in one session, twice in the other.
+TEST(InteractiveStep, BuiltinDirectiveIsSeenByEveryLineAfterIt) {
+    struct Case {
+        const char *start, *transcript;
+    } const cases[] = {
+        {"n = 1", "=1;=1;8.15485 =2;3 "},
+        {"n = 0", "=1;=0;8.15485 =1;8.15485 3 "},
+    };
+    for (const Case &c : cases) {
+        Session s;
+        s.enter({"r = 1", c.start, "label \"a\"", "print re(3) \" \"", "n = n + 1", "if n < 2",
+                 "goto \"a\"", "%builtin \"re\"", "if n < 3", "goto \"a\""});
+        EXPECT_EQ(s.transcript, c.transcript) << c.start;
+    }
+}
+
 TEST(InteractiveStep, ExitEndsTheSession) {
     Session s;
     s.enter({"exit", "print 1"});

@@ -424,6 +424,16 @@ std::vector<LanguageCase> statementCases() {
           R"(function "f" x*x)", "if k < 4", R"(goto "again")"},
          "30 30 9 9 ",
          ""},
+        // A reload reads the lines as they were first read, also when it carries out
+        // directives again: the carriage return left in the string stays.
+        {"ReloadKeepsTheLinesAsRead",
+         {R"(function "f" x)", "print \"a\r\r"},
+         "a\r",
+         ""},
+        {"ReloadWithDirectivesKeepsTheLinesAsRead",
+         {R"(%builtin "re")", R"(function "f" x)", "print \"a\r\r"},
+         "a\r",
+         ""},
         {"OperatorDefinition", {R"(operator 9 "<>" o1+o2)", "print 1 <> 2"}, "3", ""},
         {"OperatorWithoutBody",
          {"operator 9"},
@@ -538,7 +548,19 @@ std::vector<LanguageCase> inputCases() {
          "in p",
          "",
          "\"p\"\n"},
-        // Tokens that came from the typed text are not spliced again.
+        // Tokens that came from the typed text are not spliced again, nor do they
+        // make the line a comment.
+        {"TypedInputInAStatementIsNotReadAgain",
+         {"print input"},
+         "0",
+         "Line 1: Error: Unable to parse a numeric value from the expression\n",
+         "input\n"},
+        {"TypedInputAfterReturnIsNotReadAgain", {"return input", R"(print "x")"}, "", "", "input\n"},
+        {"TypedCommentIsNoComment",
+         {"input", R"(print "after")"},
+         "",
+         "Line 1: Error: Unknown unary operator: //\nLine 1: Errors not allowed, for now.",
+         "// 5\n"},
         {"TypedInputKeywordIsNotImplemented",
          {"input"},
          "",
