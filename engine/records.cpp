@@ -98,9 +98,16 @@ template <bool Plainly>
 }
 
 void ZorvicCompiler::Run::planned() {
-    std::uint32_t note = program.note(position);
-    if (note == 0) [[unlikely]]
-        return plannedFirst();
+    RecentRecord &recent = recentRecords[position % kRecentRecords];
+    std::uint32_t note;
+    if (recent.line == position + 1) [[likely]] {
+        note = recent.note;
+    } else {
+        note = program.note(position);
+        if (note == 0) [[unlikely]]
+            return plannedFirst();
+        recent = {static_cast<std::uint32_t>(position + 1), note};
+    }
     runRecord<false>(records[note - 1]);
 }
 

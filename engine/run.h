@@ -126,6 +126,14 @@ struct ZorvicCompiler::Run {
     // The records of the lines that ran more than once; a line's note in the program
     // is its record's position + 1.
     std::vector<LineCache> records;
+    // The notes of lines run lately, by line: a loop finds its records in one step
+    // rather than through the program's blocks.
+    struct RecentRecord {
+        std::uint32_t line = 0; // position + 1, 0 for none
+        std::uint32_t note = 0;
+    };
+    static constexpr std::size_t kRecentRecords = 256;
+    RecentRecord recentRecords[kRecentRecords];
 
     // A short line that runs for the first time goes the plain way: for a line run
     // once that costs less than a plan. Its record is made when it runs again, or at

@@ -5,7 +5,9 @@
 // through the same functions.
 #include "run.h"
 
+#include <algorithm>
 #include <istream>
+#include <iterator>
 #include <ostream>
 #include <sstream>
 
@@ -177,6 +179,7 @@ void ZorvicCompiler::Run::forgetRuns() {
     program.forgetRuns();
     program.linesChanged();
     records.clear();
+    std::fill(std::begin(recentRecords), std::end(recentRecords), RecentRecord{});
     hostView.reset();
 }
 
