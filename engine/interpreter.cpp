@@ -91,7 +91,10 @@ ZorvicCompiler::StepResult ZorvicCompiler::enterLine(const std::string &text) {
     currentLine = static_cast<long>(first) + 1; // what loading it reports is this line's
     namesAdded_ = false;
     loadLines(source, run.program, true, 0);
-    run.hostView.reset();
+    // The host's view of the program grows with it: the tables are the same.
+    if (run.hostView)
+        for (std::size_t at = first; at < run.program.size(); ++at)
+            run.hostView->push_back(run.program.tokens(at));
     // A %builtin that made a name a function: every line is lexed again, as after a
     // definition, whether it ran once or has a record.
     if (namesAdded_)
