@@ -148,10 +148,14 @@ private:
     Complex runLines(Run &run);
     void initialise();
     void moveParserErrors();
-    // `fileName` names an included file, null for the main program's stream.
-    void loadLines(std::istream &stream, Program &program, bool mainProgram, int depth,
+    // What a stream being loaded holds: the main program (a file, or lines entered in
+    // a session), the retained text of one loaded before (a reload: its lines are as
+    // they were first read, so no byte-order mark or carriage return of theirs is
+    // dropped again), or an included file (named by `fileName`).
+    enum Text { MainText, RetainedText, IncludedText };
+    void loadLines(std::istream &stream, Program &program, Text text, int depth,
                    const std::string *fileName = nullptr);
-    void loadProgram(std::istream &stream, Program &program);
+    void loadProgram(std::istream &stream, Program &program, Text text = MainText);
 
     Revision revision_;
     int includesThisLoad_ = 0;
@@ -172,9 +176,6 @@ private:
     std::uint64_t linesExecuted_ = 0;
     std::string loadedText_; // by the last load, for a reload of lines given to execute
     bool namesAdded_ = false; // by %builtin since a session's last entered line
-    // Loading the retained text again, whose lines are as they were first read: no
-    // byte-order mark or carriage return of theirs is dropped a second time.
-    bool reloadingText_ = false;
     bool planEveryLine_ = false;
     std::unique_ptr<Run, RunDeleter> session_; // the paused run of an interactive session
     std::istream *consoleIn_;

@@ -1,9 +1,10 @@
 // Evaluator: reduces a token list level by level, from the brackets down to the last level.
 #include "complexmath.h"
-#include <algorithm>
-#include "messages.h"
 #include "engine_limits.h"
+#include "messages.h"
 #include "parser.h"
+
+#include <algorithm>
 
 namespace Vesk {
 

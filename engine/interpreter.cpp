@@ -9,6 +9,10 @@
 
 namespace Vesk {
 
+namespace {
+constexpr const char *kRunStopped = "Error: The run was stopped\n";
+} // namespace
+
 void ZorvicCompiler::RunDeleter::operator()(Run *run) const {
     delete run;
 }
@@ -34,7 +38,7 @@ Complex ZorvicCompiler::runLines(Run &run) {
     // while a line runs, with that line, after it.
     if (run.position < run.program.size() && !errorFlag && parser->stopRequested()) {
         currentLine = static_cast<long>(run.position) + 1;
-        reportError("Error: The run was stopped\n");
+        reportError(kRunStopped);
         return {0, 0};
     }
     const bool plain = parser->literal;
@@ -58,7 +62,7 @@ Complex ZorvicCompiler::runLines(Run &run) {
         // A stop that cut the line short is reported with that line, also when it
         // is the last: the run must not pass for a success with the unwound value.
         if (parser->stopRequested() && !errorFlag) [[unlikely]] {
-            reportError("Error: The run was stopped\n");
+            reportError(kRunStopped);
             return {0, 0};
         }
         if (run.finished)
@@ -90,7 +94,7 @@ ZorvicCompiler::StepResult ZorvicCompiler::enterLine(const std::string &text) {
     loadStopped_ = false;
     currentLine = static_cast<long>(first) + 1; // what loading it reports is this line's
     namesAdded_ = false;
-    loadLines(source, run.program, true, 0);
+    loadLines(source, run.program, MainText, 0);
     // The host's view of the program grows with it: the tables are the same.
     if (run.hostView)
         for (std::size_t at = first; at < run.program.size(); ++at)
@@ -117,8 +121,8 @@ ZorvicCompiler::StepResult ZorvicCompiler::enterLine(const std::string &text) {
         step.value = runLines(run);
     step.ended = run.finished;
     if (parser->stopRequested()) {
-        if (!errorFlag || errors.find("Error: The run was stopped\n") == std::string::npos)
-            reportError("Error: The run was stopped\n");
+        if (!errorFlag || errors.find(kRunStopped) == std::string::npos)
+            reportError(kRunStopped);
         parser->clearStopRequest();
     }
     step.isExpression = run.expressionAt == entered && entered > first;

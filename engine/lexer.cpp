@@ -228,14 +228,13 @@ ZorvicLine Parser::tokenize(const std::string &source) const {
     std::string commaFree;
     const std::string &text = revisionText(revision_, source, commaFree);
 
-    if (charTableVersion_ != operatorVersion_) {
-        for (int c = 0; c < 256; ++c) {
-            char ch = static_cast<char>(c);
-            operatorChar_[c] = precedenceOf(std::string_view(&ch, 1)) != 0;
-        }
-        charTableVersion_ = operatorVersion_;
-    }
-    auto isOperatorChar = [this](char c) { return operatorChar_[static_cast<unsigned char>(c)]; };
+    // Which characters are operators: the table of single-character precedences,
+    // brought up to date once for the whole line.
+    if (precedenceVersion_ != operatorVersion_)
+        fillPrecedenceTable();
+    auto isOperatorChar = [this](char c) {
+        return oneCharPrecedence_[static_cast<unsigned char>(c)] != 0;
+    };
     auto isOperator = [this](const std::string &s) { return precedenceOf(s) != 0; };
 
     // Lines are lexed whenever they are needed and their tokens seldom kept: room

@@ -20,7 +20,7 @@ ZorvicFile ZorvicCompiler::load(std::istream &stream) {
     return program.lexAll();
 }
 
-void ZorvicCompiler::loadProgram(std::istream &stream, Program &program) {
+void ZorvicCompiler::loadProgram(std::istream &stream, Program &program, Text text) {
     includesThisLoad_ = 0;
     loadBytesLeft_ = programBound();
     loadStopped_ = false;
@@ -31,16 +31,13 @@ void ZorvicCompiler::loadProgram(std::istream &stream, Program &program) {
     if (const auto *file = dynamic_cast<const ProgramFile *>(&stream))
         program.reserveMainText(
             static_cast<std::size_t>(std::min<std::uintmax_t>(file->sizeHint() + 1, programBound())));
-    loadLines(stream, program, true, 0);
+    loadLines(stream, program, text, 0);
 }
 
 namespace {
 // Only a line whose first character (after white space) is "%" can be a directive:
 // the marker is an operator token only when the line starts with it.
-bool mayBeDirective(const std::string &line) {
-    std::size_t k = line.find_first_not_of(" \t\n\v\f\r");
-    return k != std::string::npos && line[k] == '%';
-}
+bool mayBeDirective(const std::string &line) { return startsAfterSpace(line, "%"); }
 
 enum class LineRead { Line, End, OverBound };
 
@@ -137,7 +134,7 @@ std::string ZorvicCompiler::findInclude(const std::string &name) const {
 // lexing it now, since the tables a line is lexed with change only through
 // definitions, and a definition reloads the whole program at once. Only a line that
 // may be a directive is lexed here.
-void ZorvicCompiler::loadLines(std::istream &stream, Program &program, bool mainProgram,
+void ZorvicCompiler::loadLines(std::istream &stream, Program &program, Text text,
                                int depth, const std::string *fileName) {
     std::string line;
     for (bool first = true; !loadStopped_; first = false) {
@@ -151,7 +148,8 @@ void ZorvicCompiler::loadLines(std::istream &stream, Program &program, bool main
         }
         if (read == LineRead::End)
             break;
-        bool asRead = mainProgram && reloadingText_;
+        // The retained text's lines are as they were first read.
+        bool asRead = text == RetainedText;
         if (first && !asRead)
             dropByteOrderMark(line);
         if (!asRead && !line.empty() && line.back() == '\r')
@@ -160,7 +158,7 @@ void ZorvicCompiler::loadLines(std::istream &stream, Program &program, bool main
         if (mayBeDirective(line))
             tokens = parser->tokenize(line);
         bool directive = !tokens.empty() && tokens.front().isOperator("%");
-        if (mainProgram)
+        if (text != IncludedText)
             program.addMainLine(line, !directive);
         else if (!directive)
             program.addIncludedLine(line);
@@ -195,13 +193,13 @@ void ZorvicCompiler::loadLines(std::istream &stream, Program &program, bool main
             reportError("Unable to open include file " + name + "\n");
             continue;
         }
-        loadLines(file, program, false, depth + 1, &name);
+        loadLines(file, program, IncludedText, depth + 1, &name);
     }
     if (stream.bad()) {
         std::string reason = readErrorOf(stream);
         if (fileName) {
             reportError("Unable to read include file " + *fileName + ": " + reason + "\n");
-        } else if (mainProgram) {
+        } else if (text != IncludedText) {
             // A program read only in part must not run as if it were whole.
             readError_ = reason;
             loadStopped_ = true;

@@ -211,9 +211,6 @@ private:
     Revision revision_;
     int depth_ = 0;
     std::uint64_t operatorVersion_ = 0; // changes with every change of the operator table
-    // Which single characters are operators, for the lexer; rebuilt when the table changes.
-    mutable std::uint64_t charTableVersion_ = ~std::uint64_t(0);
-    mutable bool operatorChar_[256] = {};
     int lookUpPrecedence(std::string_view symbol) const;
     [[gnu::noinline]] void fillPrecedenceTable() const;
     [[gnu::noinline]] int keepPairPrecedence(std::string_view symbol) const;

@@ -103,12 +103,13 @@ ZorvicFile Program::lexAll() const {
     return all;
 }
 
-bool Program::mayStartWith(std::size_t at, std::string_view word) const {
-    if (where(at).source == Lexed)
-        return true;
-    std::string_view line = text(at);
+bool startsAfterSpace(std::string_view line, std::string_view word) {
     std::size_t k = line.find_first_not_of(" \t\n\v\f\r");
     return k != std::string_view::npos && line.compare(k, word.size(), word) == 0;
+}
+
+bool Program::mayStartWith(std::size_t at, std::string_view word) const {
+    return where(at).source == Lexed || startsAfterSpace(text(at), word);
 }
 
 bool Program::startsWith(std::size_t at, const char *keyword) const {
@@ -147,18 +148,6 @@ std::size_t Program::labelLine(const std::string &name) {
     }
     auto it = labels_.find(name);
     return it == labels_.end() ? count_ : it->second;
-}
-
-std::size_t Program::searchLabel(const std::string &name) const {
-    std::size_t found = count_;
-    for (std::size_t at = 0; at < count_; ++at) {
-        if (!isTarget(at))
-            continue;
-        ZorvicLine l = tokens(at);
-        if (const std::string *target = targetName(l); target && *target == name)
-            found = at;
-    }
-    return found;
 }
 
 std::size_t Program::blockEnd(std::size_t at, int &depthLeft) const {

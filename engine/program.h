@@ -17,6 +17,9 @@ namespace Vesk {
 
 class Parser;
 
+// Whether `line` starts with `word` after white space.
+bool startsAfterSpace(std::string_view line, std::string_view word);
+
 class Program {
 public:
     explicit Program(const Parser &parser) : parser_(parser) {}
@@ -70,8 +73,6 @@ public:
     bool labelsUnchangedSince(std::uint64_t version) const {
         return labelsReady_ && version == labelsVersion_;
     }
-    // The same search without the table, line by line, as a plain run makes it.
-    std::size_t searchLabel(const std::string &name) const;
     // The `end` that closes the `begin` at `at`: its position, or size() with
     // `depthLeft` the levels still open at the end of the program.
     std::size_t blockEnd(std::size_t at, int &depthLeft) const;
@@ -131,7 +132,7 @@ private:
             return {b.source, std::size_t{b.base} + b.narrow[k]};
         return {static_cast<Source>(b.wide[k] >> kOffsetBits), b.wide[k] & kOffsetMask};
     }
-    // Whether a text line's tokens start with a string after label or procedure.
+    // Whether the line may be a label or procedure line (see mayStartWith).
     bool isTarget(std::size_t at) const;
 
     const Parser &parser_;

@@ -130,16 +130,24 @@ void ZorvicCompiler::Run::planned() {
     if (recordAt >= records.size())
         return;
     LineCache &made = records[recordAt];
-    bool planned = made.expression.plan || made.kind == LineCache::Print;
-    for (const PrintItem &item : made.items)
-        planned = planned && (item.to == item.from || item.expression.plan);
-    if (planned || !usesExpression(made.kind))
+    if (!needsTokens(made))
         ZorvicLine().swap(made.tokens);
 }
 
-bool ZorvicCompiler::Run::usesExpression(LineCache::Kind kind) {
-    return kind == LineCache::Expression || kind == LineCache::Print || kind == LineCache::If ||
-           kind == LineCache::Until;
+// Whether an expression of the record has no plan, so that it is evaluated from the
+// tokens each time.
+bool ZorvicCompiler::Run::needsTokens(const LineCache &c) {
+    switch (c.kind) {
+    case LineCache::Expression:
+    case LineCache::If:
+    case LineCache::Until: return !c.expression.plan;
+    case LineCache::Print:
+        for (const PrintItem &item : c.items)
+            if (item.to != item.from && !item.expression.plan)
+                return true;
+        return false;
+    default: return false;
+    }
 }
 
 void ZorvicCompiler::Run::runPlainly(LineCache &c) { runRecord<true>(c); }
@@ -159,7 +167,8 @@ template <bool Plainly>
             if (item.to == item.from)
                 engine.output += item.text;
             else
-                engine.output += Parser::valueText(evaluateIn<Plainly>(c, item.expression, item.from, item.to));
+                engine.output += Parser::valueText(
+                    evaluateIn<Plainly>(c, item.expression, item.from, item.to));
         }
         return;
     case LineCache::If:

@@ -145,7 +145,7 @@ struct ZorvicCompiler::Run {
     void planned();
     [[gnu::noinline]] void plannedFirst();
     void analyse(LineCache &c, const ZorvicLine &tokens, std::size_t at, bool typed = false);
-    static bool usesExpression(LineCache::Kind kind);
+    static bool needsTokens(const LineCache &c);
     // Runs a record of one run, its expressions reduced plainly.
     void runPlainly(LineCache &c);
     template <bool Plainly> [[gnu::always_inline]] inline void runRecord(LineCache &c);

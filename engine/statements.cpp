@@ -75,8 +75,7 @@ void ZorvicCompiler::Run::ifStatement(ZorvicLine &) {
     engine.reportError("Keyword \"if\" needs argument(s)\n");
 }
 
-// if COND: when false, skip the next line or the begin ... end block it starts
-
+// if COND, when false: skip the next line or the begin ... end block it starts
 void ZorvicCompiler::Run::skipAfterFalseIf() {
     ++position;
     if (interactive && position == program.size()) {
@@ -118,16 +117,12 @@ void ZorvicCompiler::Run::marker(ZorvicLine &tokens) {
         engine.reportError(tokens.front().text + " cannot have arguments\n");
 }
 
-// goto "NAME" / call "NAME": continue after the last label or procedure NAME
+// goto / call without a string after it (a record runs goto "NAME" / call "NAME"):
+// the report, then the jump to a label of the empty name, as to any other
 void ZorvicCompiler::Run::jump(ZorvicLine &tokens) {
-    std::string target;
-    if (tokens.size() < 2)
-        engine.reportError("A label must be provided\n");
-    else if (tokens[1].kind != String)
-        engine.reportError("Label must be a string\n");
-    else
-        target = tokens[1].text;
-    jumpTo(program.searchLabel(target), tokens.front().text == "call");
+    engine.reportError(tokens.size() < 2 ? "A label must be provided\n"
+                                         : "Label must be a string\n");
+    jumpTo(program.labelLine(""), tokens.front().text == "call");
 }
 
 void ZorvicCompiler::Run::jumpTo(std::size_t found, bool isCall) {
@@ -167,9 +162,7 @@ void ZorvicCompiler::Run::exitNow() {
 void ZorvicCompiler::Run::reload() {
     if (!program.reloadsInPlace()) {
         std::istringstream text(program.programText()); // a copy: loading rebuilds it
-        engine.reloadingText_ = true;
-        engine.loadProgram(text, program);
-        engine.reloadingText_ = false;
+        engine.loadProgram(text, program, RetainedText);
     }
     forgetRuns();
     position = static_cast<std::size_t>(engine.currentLine) - 1;
