@@ -109,7 +109,9 @@ class Bench:
         self.lua = os.environ.get("ZORVIC_BENCH_LUA", "lua5.4")
         self.luajit = [os.environ.get("ZORVIC_BENCH_LUAJIT", "luajit"), "-joff"]
         self.generated = os.path.join(self.build, "bench", "generated")
-        self.env = dict(os.environ, PYTHONHASHSEED="0", NO_COLOR="1", LC_ALL="C")
+        # The Lua workloads share cformat.lua (%g as C prints it), found through LUA_PATH.
+        self.env = dict(os.environ, PYTHONHASHSEED="0", NO_COLOR="1", LC_ALL="C",
+                        LUA_PATH=os.path.join(HERE, "workloads", "?.lua") + ";;")
         self.time_tool = "/usr/bin/time" if os.path.exists("/usr/bin/time") else None
 
         self.scale_factor = args.scale_factor
@@ -252,16 +254,23 @@ class Bench:
         if not ok:
             sys.exit("outputs differ or a program failed: no timing")
 
+    def timed_round(self, keys, r, each=None):
+        """One timed run of each of `keys`, round-robin starting r places further, so
+        that a drift of the machine's speed touches every column alike; `each` is told
+        of every run."""
+        shift = r % len(keys)
+        for key in keys[shift:] + keys[:shift]:
+            elapsed, _, _, rc = self.run_once(self.programs[key])
+            if rc != 0:
+                sys.exit(f"{key} failed during timing (exit status {rc})")
+            self.samples[key].append(elapsed)
+            if each:
+                each(key, elapsed)
+
     def time_all(self):
         keys = [k for k in self.programs if k[0] not in self.scale]
         for r in range(self.args.repeats):
-            # Round-robin, starting one place further each round.
-            shift = r % len(keys)
-            for key in keys[shift:] + keys[:shift]:
-                elapsed, _, _, rc = self.run_once(self.programs[key])
-                if rc != 0:
-                    sys.exit(f"{key} failed during timing (exit status {rc})")
-                self.samples[key].append(elapsed)
+            self.timed_round(keys, r)
             print(f"  round {r + 1}/{self.args.repeats} done", file=sys.stderr)
 
     def time_scale(self):
@@ -270,14 +279,9 @@ class Bench:
         if not keys:
             return
         for r in range(self.args.scale_repeats):
-            shift = r % len(keys)
-            for key in keys[shift:] + keys[:shift]:
-                elapsed, _, _, rc = self.run_once(self.programs[key])
-                if rc != 0:
-                    sys.exit(f"{key} failed during timing (exit status {rc})")
-                self.samples[key].append(elapsed)
-                print(f"  scale round {r + 1}/{self.args.scale_repeats}: {key[0]} [{key[1]}] "
-                      f"{elapsed:.2f} s", file=sys.stderr)
+            self.timed_round(keys, r, lambda key, elapsed, r=r: print(
+                f"  scale round {r + 1}/{self.args.scale_repeats}: {key[0]} [{key[1]}] "
+                f"{elapsed:.2f} s", file=sys.stderr))
 
     JUMP_WORKLOADS = ("goto_big", "load_big", "goto_short", "empty")
 

@@ -4,17 +4,8 @@
 local sin, cos, exp, log, sqrt = math.sin, math.cos, math.exp, math.log, math.sqrt
 -- Lua 5.4's math.atan takes (y, x); LuaJIT's takes y only, and has math.atan2.
 local atan = math.atan2 or math.atan
--- Numbers print with C's %g, as Zorvic's do. LuaJIT formats numbers itself and rounds
--- a tie away from zero (5.000005e11 as 5.00001e+11, C: 5e+11): under it, call C's.
-local format = string.format
-if jit then
-  local ffi = require("ffi")
-  ffi.cdef("int snprintf(char *s, size_t n, const char *format, ...);")
-  local text = ffi.new("char[256]")
-  format = function(pattern, ...)
-    return ffi.string(text, math.min(255, ffi.C.snprintf(text, 256, pattern, ...)))
-  end
-end
+-- string.format with C's %g under both Luas (cformat.lua; bench/run.py sets LUA_PATH).
+local format = require("cformat")
 
 local function csin(a, b)
   local ep, em = exp(b), exp(-b)
