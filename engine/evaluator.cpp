@@ -129,9 +129,10 @@ Token Parser::evaluate(ZorvicLine list) {
     static const std::string kOpen = "(", kSemicolon = ";", kAssign = "=";
     const std::string &lastLevel = revision_ == Revision::Current ? kSemicolon : kAssign;
     // A pass over a level that no token acts on changes nothing, so only the levels
-    // of the operators in the list are passed over. Reductions bring in no operator
-    // that acts (a group's result is at most a ")" or "]", never acted on), and a
-    // function name only from a bracket group, which stands at the top level.
+    // of the operators and function names in the list are passed over. Reductions
+    // bring in no operator that acts (a group's result is at most a ")" or "]",
+    // never acted on), and a function name only from a group, whose tokens were
+    // counted here.
     std::uint32_t levels = 0;
     for (const Token &t : list) {
         if (t.kind == Operator)
@@ -140,8 +141,6 @@ Token Parser::evaluate(ZorvicLine list) {
             levels |= std::uint32_t{1} << kApplicationLevel;
     }
     const int top = precedenceOf(kOpen), bottom = precedenceOf(lastLevel);
-    if (levels & std::uint32_t{1} << top)
-        levels |= std::uint32_t{1} << kApplicationLevel;
     for (int h = top; h >= bottom; --h) {
         if (!(levels >> h & 1))
             continue;
