@@ -6,46 +6,72 @@
 // for the tokens ("cells"). Where a cell would be an operand of an operation, the
 // operation is recorded as a step reading that operand at run time. The cells sit
 // in a linked list, so a reduction never moves the rest of a long line.
+//
+// A cell is a few words: its text stays in the token it stands for, and the members
+// of a list sit in a pool, so planning a long line costs little beside its tokens.
 #include "parser.h"
 #include "messages.h"
 #include "plan.h"
+
+#include <cstring>
+#include <unordered_map>
 
 namespace Vesk {
 
 namespace {
 
+constexpr std::uint32_t kNoToken = ~std::uint32_t(0);
+
 struct Cell {
-    int kind = Number;
-    std::string text; // Operator symbol; Variable, String or FunctionName name
+    std::uint8_t kind = Number;
     bool unary = false;
+    bool element = false;             // a Variable whose name is built at run time
     int precedence = 0;
-    Operand operand;            // Number register, or a built element name
-    bool element = false;       // a Variable whose name is built at run time
-    std::vector<Cell> elements; // List members, last first (lists grow at the front)
+    std::uint32_t token = kNoToken;   // the token with the cell's text
+    std::uint32_t members = 0;        // List: its entry in the pool of members
+    Operand operand;                  // Number register, or a built element name
+};
+
+struct LiteralBits {
+    std::uint64_t re, im;
+    bool operator==(const LiteralBits &) const = default;
+};
+
+struct LiteralHash {
+    std::size_t operator()(const LiteralBits &b) const {
+        return std::hash<std::uint64_t>{}(b.re * 0x9E3779B97F4A7C15u ^ b.im);
+    }
+};
+
+struct TextHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
 };
 
 class Planner {
 public:
-    Planner(Parser &parser, Plan &plan) : parser_(parser), plan_(plan) {}
+    Planner(Parser &parser, Plan &plan, std::span<const Token> tokens)
+        : parser_(parser), plan_(plan), tokens_(tokens) {}
 
-    Cell cellOf(const Token &t) {
+    Cell cellOf(std::uint32_t index) {
+        const Token &t = tokens_[index];
         Cell c;
         c.kind = t.kind;
+        c.token = index;
         switch (t.kind) {
         case Operator:
-            c.text = t.text;
             c.unary = t.unary;
             c.precedence = parser_.precedenceOf(t.text);
             break;
         case Number:
-            c.operand = {Operand::Number, newRegister(t.value), 0};
+            c.operand = {Operand::Number, literal(t.value), 0};
             break;
         case List:
-            for (auto e = t.elements.rbegin(); e != t.elements.rend(); ++e)
-                c.elements.push_back(cellOf(*e));
+            // The lexer makes none; a list given as a token is left to the plain
+            // evaluation.
+            declined = true;
             break;
         default:
-            c.text = t.text;
             break;
         }
         return c;
@@ -71,6 +97,25 @@ private:
         return static_cast<std::uint32_t>(plan_.registers.size() - 1);
     }
 
+    // Literals are only read, so equal ones (by their bits: 0 and -0 differ) share a
+    // register.
+    std::uint32_t literal(Complex value) {
+        LiteralBits bits;
+        static_assert(sizeof bits == sizeof value);
+        std::memcpy(&bits, &value, sizeof bits);
+        auto [at, added] = literals_.try_emplace(bits, 0);
+        if (added)
+            at->second = newRegister(value);
+        return at->second;
+    }
+
+    std::uint32_t newMembers() {
+        members_.emplace_back();
+        return static_cast<std::uint32_t>(members_.size() - 1);
+    }
+
+    const std::string &textOf(const Cell &c) const { return tokens_[c.token].text; }
+
     // The function record of a name, kept with the plan (records stay where they are
     // once made), or kNoFunction.
     std::uint32_t functionRecord(const std::string &name) {
@@ -81,9 +126,15 @@ private:
         return static_cast<std::uint32_t>(plan_.functions.size() - 1);
     }
 
-    std::uint32_t text(const std::string &s) {
-        plan_.texts.push_back(s);
-        return static_cast<std::uint32_t>(plan_.texts.size() - 1);
+    // A plan's texts are few (symbols, names, messages) and each is kept once.
+    std::uint32_t text(std::string_view s) {
+        auto found = texts_.find(s);
+        if (found != texts_.end())
+            return found->second;
+        auto index = static_cast<std::uint32_t>(plan_.texts.size());
+        plan_.texts.emplace_back(s);
+        texts_.emplace(std::string(s), index);
+        return index;
     }
 
     void message(const char *m) {
@@ -99,16 +150,17 @@ private:
         case Variable:
             if (c.element)
                 return c.operand;
-            return {Operand::Variable, parser_.variables.slot(c.text), 0};
+            return {Operand::Variable, parser_.variables.slot(textOf(c)), 0};
         case String:
-            return {Operand::String, text(c.text), 0};
+            return {Operand::String, text(textOf(c)), 0};
         case FunctionName:
-            return {Operand::FunctionName, text(c.text), 0};
+            return {Operand::FunctionName, text(textOf(c)), 0};
         case Operator:
-            return {Operand::Operator, text(c.text), c.unary ? 1u : 0u};
+            return {Operand::Operator, text(textOf(c)), c.unary ? 1u : 0u};
         default: {
             std::vector<Operand> members;
-            for (auto e = c.elements.rbegin(); e != c.elements.rend(); ++e)
+            const std::vector<Cell> &list = members_[c.members];
+            for (auto e = list.rbegin(); e != list.rend(); ++e)
                 members.push_back(encode(*e));
             auto first = static_cast<std::uint32_t>(plan_.listItems.size());
             plan_.listItems.insert(plan_.listItems.end(), members.begin(), members.end());
@@ -134,8 +186,10 @@ private:
         std::vector<Cell> cells;
         std::vector<int> prev, next;
         int head = -1, tail = -1;
+        std::span<const Token> tokens;
 
-        explicit Links(std::vector<Cell> list) : cells(std::move(list)) {
+        Links(std::vector<Cell> list, std::span<const Token> line)
+            : cells(std::move(list)), tokens(line) {
             int n = static_cast<int>(cells.size());
             prev.resize(n);
             next.resize(n);
@@ -161,7 +215,7 @@ private:
             }
         }
         bool isOperator(int k, const char *symbol) const {
-            return cells[k].kind == Operator && cells[k].text == symbol;
+            return cells[k].kind == Operator && tokens[cells[k].token].text == symbol;
         }
         // The matching closer of the opener at k, or -1.
         int matching(int k, const char *open, const char *close) const {
@@ -193,7 +247,7 @@ private:
             message(Message::kNoTokens);
             result = numberCell(newRegister());
         } else {
-            Links links(std::move(list));
+            Links links(std::move(list), tokens_);
             const bool current = parser_.revision() == Revision::Current;
             int last = parser_.precedenceOf(current ? ";" : "=");
             for (int h = parser_.precedenceOf("("); h >= last && !declined; --h) {
@@ -237,11 +291,12 @@ private:
                 int a = links.next[k];
                 Cell &argument = links.cells[a];
                 Step s{argument.kind == List ? Step::CallList : Step::Apply};
-                s.x = text(f.text);
+                const std::string &name = textOf(f);
+                s.x = text(name);
                 s.y = operandOf(argument);
                 if (s.op == Step::Apply) {
-                    s.code = static_cast<std::uint8_t>(elementaryIndex(f.text) + 1);
-                    s.function = functionRecord(f.text);
+                    s.code = static_cast<std::uint8_t>(elementaryIndex(name) + 1);
+                    s.function = functionRecord(name);
                 }
                 s.dest = newRegister();
                 plan_.steps.push_back(s);
@@ -256,13 +311,16 @@ private:
         int k = links.tail;
         while (k >= 0 && !declined) {
             const Cell &t = links.cells[k];
-            if (t.kind != Operator || t.precedence != level || t.text == ")" || t.text == "]") {
+            if (t.kind != Operator || t.precedence != level) {
                 k = links.prev[k];
                 continue;
             }
-            if (t.text == "(")
+            const std::string &symbol = textOf(t);
+            if (symbol == ")" || symbol == "]")
+                k = links.prev[k];
+            else if (symbol == "(")
                 k = reduceBracket(links, k);
-            else if (t.text == "[")
+            else if (symbol == "[")
                 k = reduceIndex(links, k);
             else if (t.unary)
                 k = reduceUnary(links, k);
@@ -313,7 +371,7 @@ private:
             declined = true; // an element of an element: left to the plain evaluation
             return -1;
         }
-        std::uint32_t family = parser_.variables.family(parser_.elementFamily(base.text));
+        std::uint32_t family = parser_.variables.family(parser_.elementFamily(textOf(base)));
         plan_.elements.push_back({index, family});
         base.element = true;
         base.operand = {Operand::Element, static_cast<std::uint32_t>(plan_.elements.size() - 1), 0};
@@ -329,9 +387,10 @@ private:
             return before;
         }
         Step s{Step::Unary};
-        s.code = static_cast<std::uint8_t>(unaryCode(links.cells[at].text));
+        const std::string &symbol = textOf(links.cells[at]);
+        s.code = static_cast<std::uint8_t>(unaryCode(symbol));
         s.x = operandOf(links.cells[operand]);
-        s.extra = text(links.cells[at].text);
+        s.extra = text(symbol);
         s.dest = newRegister();
         plan_.steps.push_back(s);
         links.cells[at] = numberCell(s.dest);
@@ -348,25 +407,30 @@ private:
         }
         Cell &l = links.cells[left];
         Cell &r = links.cells[right];
-        if (links.cells[at].text == ",") {
+        const std::string &symbol = textOf(links.cells[at]);
+        if (symbol == ",") {
             // Members are kept last first, so the usual right operand list only grows
             // at its end: "1, 2, 3" groups as 1, (2, 3).
             Cell list;
             list.kind = List;
-            if (r.kind == List)
-                list.elements = std::move(r.elements);
-            else
-                list.elements.push_back(std::move(r));
-            if (l.kind == List)
-                for (Cell &e : l.elements)
-                    list.elements.push_back(std::move(e));
-            else
-                list.elements.push_back(std::move(l));
-            l = std::move(list);
-            r = Cell{};
+            if (r.kind == List) {
+                list.members = r.members;
+            } else {
+                list.members = newMembers();
+                members_[list.members].push_back(r);
+            }
+            std::vector<Cell> &members = members_[list.members];
+            if (l.kind == List) {
+                // Moved out first: adding to the pool may move l's own entry.
+                std::vector<Cell> left = std::move(members_[l.members]);
+                members.insert(members.end(), left.begin(), left.end());
+            } else {
+                members.push_back(l);
+            }
+            l = list;
         } else {
             Step s{Step::Binary};
-            s.code = static_cast<std::uint8_t>(binaryCode(links.cells[at].text));
+            s.code = static_cast<std::uint8_t>(binaryCode(symbol));
             auto simple = [](const Cell &c) {
                 return c.kind == Number || (c.kind == Variable && !c.element);
             };
@@ -378,9 +442,9 @@ private:
                 s.op = Step::Arithmetic;
             s.x = operandOf(l);
             s.y = operandOf(r);
-            s.extra = text(links.cells[at].text);
+            s.extra = text(symbol);
             if (code == BinaryCode::Other)
-                s.function = functionRecord(links.cells[at].text);
+                s.function = functionRecord(symbol);
             s.dest = newRegister();
             plan_.steps.push_back(s);
             l = numberCell(s.dest);
@@ -392,17 +456,21 @@ private:
 
     Parser &parser_;
     Plan &plan_;
+    std::span<const Token> tokens_;
+    std::vector<std::vector<Cell>> members_; // of the lists made so far
+    std::unordered_map<std::string, std::uint32_t, TextHash, std::equal_to<>> texts_;
+    std::unordered_map<LiteralBits, std::uint32_t, LiteralHash> literals_;
 };
 
 } // namespace
 
 std::shared_ptr<const Plan> Parser::makePlan(std::span<const Token> tokens) {
     auto plan = std::make_shared<Plan>();
-    Planner planner(*this, *plan);
+    Planner planner(*this, *plan, tokens);
     std::vector<Cell> cells;
     cells.reserve(tokens.size());
-    for (const Token &t : tokens)
-        cells.push_back(planner.cellOf(t));
+    for (std::uint32_t k = 0; k < tokens.size(); ++k)
+        cells.push_back(planner.cellOf(k));
     plan->result = planner.evaluateNumber(std::move(cells));
     if (planner.declined)
         return nullptr;
