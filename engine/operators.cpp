@@ -4,6 +4,7 @@
 #include "complexmath.h"
 #include "parser.h"
 
+#include <array>
 #include <cmath>
 
 namespace Vesk {
@@ -23,25 +24,43 @@ UnaryCode unaryCode(std::string_view s) {
     return UnaryCode::Unknown;
 }
 
+namespace {
+
+constexpr struct {
+    std::string_view symbol;
+    BinaryCode code;
+} kBinaryCodes[] = {
+    {"=", BinaryCode::Assign},     {"+=", BinaryCode::AddAssign},
+    {"-=", BinaryCode::SubAssign}, {"*=", BinaryCode::MulAssign},
+    {"/=", BinaryCode::DivAssign}, {"^=", BinaryCode::PowAssign},
+    {"+", BinaryCode::Add},        {"-", BinaryCode::Sub},
+    {"*", BinaryCode::Mul},        {"/", BinaryCode::Div},
+    {"^", BinaryCode::Pow},        {"<", BinaryCode::Less},
+    {">", BinaryCode::Greater},    {"<=", BinaryCode::LessEqual},
+    {">=", BinaryCode::GreaterEqual}, {"==", BinaryCode::Equal},
+    {"!=", BinaryCode::NotEqual},  {"&", BinaryCode::And},
+    {"&&", BinaryCode::And},       {"|", BinaryCode::Or},
+    {"||", BinaryCode::Or},        {"%", BinaryCode::Xor},
+    {"%%", BinaryCode::Xor},
+};
+
+// The one-character symbols by their character, since every reduction step of the
+// plain evaluation looks its operator up.
+const auto kOneCharCodes = [] {
+    std::array<BinaryCode, 256> codes;
+    codes.fill(BinaryCode::Other);
+    for (const auto &c : kBinaryCodes)
+        if (c.symbol.size() == 1)
+            codes[static_cast<unsigned char>(c.symbol[0])] = c.code;
+    return codes;
+}();
+
+} // namespace
+
 BinaryCode binaryCode(std::string_view s) {
-    static const struct {
-        const char *symbol;
-        BinaryCode code;
-    } kCodes[] = {
-        {"=", BinaryCode::Assign},     {"+=", BinaryCode::AddAssign},
-        {"-=", BinaryCode::SubAssign}, {"*=", BinaryCode::MulAssign},
-        {"/=", BinaryCode::DivAssign}, {"^=", BinaryCode::PowAssign},
-        {"+", BinaryCode::Add},        {"-", BinaryCode::Sub},
-        {"*", BinaryCode::Mul},        {"/", BinaryCode::Div},
-        {"^", BinaryCode::Pow},        {"<", BinaryCode::Less},
-        {">", BinaryCode::Greater},    {"<=", BinaryCode::LessEqual},
-        {">=", BinaryCode::GreaterEqual}, {"==", BinaryCode::Equal},
-        {"!=", BinaryCode::NotEqual},  {"&", BinaryCode::And},
-        {"&&", BinaryCode::And},       {"|", BinaryCode::Or},
-        {"||", BinaryCode::Or},        {"%", BinaryCode::Xor},
-        {"%%", BinaryCode::Xor},
-    };
-    for (const auto &c : kCodes)
+    if (s.size() == 1)
+        return kOneCharCodes[static_cast<unsigned char>(s[0])];
+    for (const auto &c : kBinaryCodes)
         if (s == c.symbol)
             return c.code;
     return BinaryCode::Other;

@@ -18,6 +18,8 @@
 
 namespace Vesk {
 
+using namespace std::string_view_literals;
+
 namespace {
 
 constexpr std::uint32_t kNoToken = ~std::uint32_t(0);
@@ -128,13 +130,15 @@ private:
 
     // A plan's texts are few (symbols, names, messages) and each is kept once.
     std::uint32_t text(std::string_view s) {
+        if (!plan_.texts.empty() && plan_.texts[lastText_] == s) // a run of one symbol
+            return lastText_;
         auto found = texts_.find(s);
         if (found != texts_.end())
-            return found->second;
+            return lastText_ = found->second;
         auto index = static_cast<std::uint32_t>(plan_.texts.size());
         plan_.texts.emplace_back(s);
         texts_.emplace(std::string(s), index);
-        return index;
+        return lastText_ = index;
     }
 
     void message(const char *m) {
@@ -214,11 +218,11 @@ private:
                 k = following;
             }
         }
-        bool isOperator(int k, const char *symbol) const {
+        bool isOperator(int k, std::string_view symbol) const {
             return cells[k].kind == Operator && tokens[cells[k].token].text == symbol;
         }
         // The matching closer of the opener at k, or -1.
-        int matching(int k, const char *open, const char *close) const {
+        int matching(int k, std::string_view open, std::string_view close) const {
             int depth = 1;
             for (int j = next[k]; j >= 0; j = next[j]) {
                 if (isOperator(j, open))
@@ -316,11 +320,11 @@ private:
                 continue;
             }
             const std::string &symbol = textOf(t);
-            if (symbol == ")" || symbol == "]")
+            if (symbol == ")"sv || symbol == "]"sv)
                 k = links.prev[k];
-            else if (symbol == "(")
+            else if (symbol == "("sv)
                 k = reduceBracket(links, k);
-            else if (symbol == "[")
+            else if (symbol == "["sv)
                 k = reduceIndex(links, k);
             else if (t.unary)
                 k = reduceUnary(links, k);
@@ -408,7 +412,7 @@ private:
         Cell &l = links.cells[left];
         Cell &r = links.cells[right];
         const std::string &symbol = textOf(links.cells[at]);
-        if (symbol == ",") {
+        if (symbol == ","sv) {
             // Members are kept last first, so the usual right operand list only grows
             // at its end: "1, 2, 3" groups as 1, (2, 3).
             Cell list;
@@ -459,6 +463,7 @@ private:
     std::span<const Token> tokens_;
     std::vector<std::vector<Cell>> members_; // of the lists made so far
     std::unordered_map<std::string, std::uint32_t, TextHash, std::equal_to<>> texts_;
+    std::uint32_t lastText_ = 0;
     std::unordered_map<LiteralBits, std::uint32_t, LiteralHash> literals_;
 };
 
@@ -467,6 +472,14 @@ private:
 std::shared_ptr<const Plan> Parser::makePlan(std::span<const Token> tokens) {
     auto plan = std::make_shared<Plan>();
     Planner planner(*this, *plan, tokens);
+    if (tokens.size() > 64) {
+        // A long line's plan is about as long as the line: room at once rather than
+        // copies as it grows (the room a plan does not use is never touched).
+        plan->steps.reserve(tokens.size());
+        plan->registers.reserve(tokens.size());
+        plan->operands.reserve(tokens.size());
+        plan->code.reserve(tokens.size());
+    }
     std::vector<Cell> cells;
     cells.reserve(tokens.size());
     for (std::uint32_t k = 0; k < tokens.size(); ++k)

@@ -4,6 +4,7 @@
 #include <complex>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace Vesk {
@@ -42,8 +43,8 @@ struct Token {
         t.unary = isUnary;
         return t;
     }
-    bool isOperator(const char *symbol) const { return kind == Operator && text == symbol; }
-    bool isFunctionName(const char *n) const { return kind == FunctionName && text == n; }
+    bool isOperator(std::string_view symbol) const { return kind == Operator && text == symbol; }
+    bool isFunctionName(std::string_view n) const { return kind == FunctionName && text == n; }
 };
 
 using ZorvicLine = std::vector<Token>;
