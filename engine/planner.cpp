@@ -27,11 +27,12 @@ constexpr std::uint32_t kNoToken = ~std::uint32_t(0);
 struct Cell {
     std::uint8_t kind = Number;
     bool unary = false;
-    bool element = false;             // a Variable whose name is built at run time
+    bool element = false;           // a Variable whose name is built at run time
     int precedence = 0;
-    std::uint32_t token = kNoToken;   // the token with the cell's text
-    std::uint32_t members = 0;        // List: its entry in the pool of members
-    Operand operand;                  // Number register, or a built element name
+    std::uint32_t token = kNoToken; // the token with the cell's text
+    // Number: its register; element: its index in Plan::elements; List: its entry in
+    // the pool of members.
+    std::uint32_t a = 0;
 };
 
 struct LiteralBits {
@@ -66,7 +67,7 @@ public:
             c.precedence = parser_.precedenceOf(t.text);
             break;
         case Number:
-            c.operand = {Operand::Number, literal(t.value), 0};
+            c.a = literal(t.value);
             break;
         case List:
             // The lexer makes none; a list given as a token is left to the plain
@@ -83,7 +84,7 @@ public:
     std::uint32_t evaluateNumber(std::vector<Cell> list) {
         Cell result = evaluate(std::move(list));
         if (result.kind == Number)
-            return result.operand.a;
+            return result.a;
         Step s{Step::Convert};
         s.x = operandOf(result);
         s.dest = newRegister();
@@ -150,10 +151,10 @@ private:
     Operand encode(const Cell &c) {
         switch (c.kind) {
         case Number:
-            return c.operand;
+            return {Operand::Number, c.a, 0};
         case Variable:
             if (c.element)
-                return c.operand;
+                return {Operand::Element, c.a, 0};
             return {Operand::Variable, parser_.variables.slot(textOf(c)), 0};
         case String:
             return {Operand::String, text(textOf(c)), 0};
@@ -163,7 +164,7 @@ private:
             return {Operand::Operator, text(textOf(c)), c.unary ? 1u : 0u};
         default: {
             std::vector<Operand> members;
-            const std::vector<Cell> &list = members_[c.members];
+            const std::vector<Cell> &list = members_[c.a];
             for (auto e = list.rbegin(); e != list.rend(); ++e)
                 members.push_back(encode(*e));
             auto first = static_cast<std::uint32_t>(plan_.listItems.size());
@@ -181,7 +182,7 @@ private:
     Cell numberCell(std::uint32_t reg) {
         Cell c;
         c.kind = Number;
-        c.operand = {Operand::Number, reg, 0};
+        c.a = reg;
         return c;
     }
 
@@ -378,7 +379,7 @@ private:
         std::uint32_t family = parser_.variables.family(parser_.elementFamily(textOf(base)));
         plan_.elements.push_back({index, family});
         base.element = true;
-        base.operand = {Operand::Element, static_cast<std::uint32_t>(plan_.elements.size() - 1), 0};
+        base.a = static_cast<std::uint32_t>(plan_.elements.size() - 1);
         return left;
     }
 
@@ -418,15 +419,15 @@ private:
             Cell list;
             list.kind = List;
             if (r.kind == List) {
-                list.members = r.members;
+                list.a = r.a;
             } else {
-                list.members = newMembers();
-                members_[list.members].push_back(r);
+                list.a = newMembers();
+                members_[list.a].push_back(r);
             }
-            std::vector<Cell> &members = members_[list.members];
+            std::vector<Cell> &members = members_[list.a];
             if (l.kind == List) {
                 // Moved out first: adding to the pool may move l's own entry.
-                std::vector<Cell> left = std::move(members_[l.members]);
+                std::vector<Cell> left = std::move(members_[l.a]);
                 members.insert(members.end(), left.begin(), left.end());
             } else {
                 members.push_back(l);

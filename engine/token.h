@@ -3,6 +3,8 @@
 
 #include <complex>
 #include <cstdint>
+#include <initializer_list>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -21,6 +23,37 @@ enum TokenKind : int {
     List = 5,
 };
 
+struct Token;
+
+// The members of a list token. Few tokens are lists, so a token holds one pointer
+// for them; copies are deep, as of the vector it stands for.
+class TokenMembers {
+public:
+    TokenMembers() = default;
+    TokenMembers(const TokenMembers &other);
+    TokenMembers(TokenMembers &&) noexcept = default;
+    TokenMembers &operator=(const TokenMembers &other);
+    TokenMembers &operator=(TokenMembers &&) noexcept = default;
+    TokenMembers &operator=(std::initializer_list<Token> members);
+    ~TokenMembers();
+
+    const std::vector<Token> &items() const;
+    std::vector<Token> &items();
+    operator const std::vector<Token> &() const { return items(); }
+
+    std::size_t size() const { return members_ ? members_->size() : 0; }
+    bool empty() const { return size() == 0; }
+    const Token &operator[](std::size_t k) const;
+    void push_back(Token t);
+    auto begin() const { return items().begin(); }
+    auto end() const { return items().end(); }
+    auto begin() { return items().begin(); }
+    auto end() { return items().end(); }
+
+private:
+    std::unique_ptr<std::vector<Token>> members_;
+};
+
 // Small, since lines are lexed again whenever they are needed: one text serves as
 // the symbol of an operator and the name or contents of the other kinds.
 struct Token {
@@ -28,7 +61,7 @@ struct Token {
     bool unary = false; // Operator standing where an operand is expected
     std::string text;   // Operator symbol; Variable / FunctionName identifier, String contents
     Complex value;      // value of a Number
-    std::vector<Token> elements; // members of a List
+    TokenMembers elements; // members of a List
 
     static Token number(Complex v) {
         Token t;
@@ -46,6 +79,37 @@ struct Token {
     bool isOperator(std::string_view symbol) const { return kind == Operator && text == symbol; }
     bool isFunctionName(std::string_view n) const { return kind == FunctionName && text == n; }
 };
+
+inline TokenMembers::TokenMembers(const TokenMembers &other)
+    : members_(other.members_ ? std::make_unique<std::vector<Token>>(*other.members_) : nullptr) {}
+
+inline TokenMembers &TokenMembers::operator=(const TokenMembers &other) {
+    if (this != &other)
+        members_ = other.members_ ? std::make_unique<std::vector<Token>>(*other.members_) : nullptr;
+    return *this;
+}
+
+inline TokenMembers &TokenMembers::operator=(std::initializer_list<Token> members) {
+    members_ = std::make_unique<std::vector<Token>>(members);
+    return *this;
+}
+
+inline TokenMembers::~TokenMembers() = default;
+
+inline const std::vector<Token> &TokenMembers::items() const {
+    static const std::vector<Token> none;
+    return members_ ? *members_ : none;
+}
+
+inline std::vector<Token> &TokenMembers::items() {
+    if (!members_)
+        members_ = std::make_unique<std::vector<Token>>();
+    return *members_;
+}
+
+inline const Token &TokenMembers::operator[](std::size_t k) const { return (*members_)[k]; }
+
+inline void TokenMembers::push_back(Token t) { items().push_back(std::move(t)); }
 
 using ZorvicLine = std::vector<Token>;
 using ZorvicFile = std::vector<ZorvicLine>;
