@@ -238,11 +238,12 @@ ZorvicLine Parser::tokenize(const std::string &source) const {
     auto isOperator = [this](const std::string &s) { return precedenceOf(s) != 0; };
 
     // Lines are lexed whenever they are needed and their tokens seldom kept: room
-    // for a short line's tokens at once, and no copy at the end. A long line gets
-    // room for a token per character, which few lines exceed: growing by copies
+    // for a short line's tokens at once, and no copy at the end. A very long line
+    // gets room for a token per character, which few lines exceed: growing by copies
     // would cost more than its lexing, and the room it does not use is never touched.
+    constexpr std::size_t kLongLine = 4096; // characters
     ZorvicLine list;
-    list.reserve(text.size() > 64 ? text.size() : 8);
+    list.reserve(text.size() > kLongLine ? text.size() : 8);
     lex(*this, text, isOperatorChar, isOperator, list, [](const std::string &) {});
     return list;
 }

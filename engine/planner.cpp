@@ -473,9 +473,10 @@ private:
 std::shared_ptr<const Plan> Parser::makePlan(std::span<const Token> tokens) {
     auto plan = std::make_shared<Plan>();
     Planner planner(*this, *plan, tokens);
-    if (tokens.size() > 64) {
-        // A long line's plan is about as long as the line: room at once rather than
-        // copies as it grows (the room a plan does not use is never touched).
+    constexpr std::size_t kLongLine = 4096; // tokens
+    if (tokens.size() > kLongLine) {
+        // A very long line's plan is about as long as the line: room at once rather
+        // than copies as it grows (the room a plan does not use is never touched).
         plan->steps.reserve(tokens.size());
         plan->registers.reserve(tokens.size());
         plan->operands.reserve(tokens.size());
