@@ -103,10 +103,11 @@ public:
                                    std::size_t from = 0, std::size_t to = std::dynamic_extent);
     // The body of an expression function or user operator.
     inline Complex evaluateBody(const Function &function);
-    inline Complex runPlan(const Plan &plan);
+    [[gnu::always_inline]] inline Complex runPlan(const Plan &plan);
     std::shared_ptr<const Plan> makePlan(std::span<const Token> tokens);
     Complex runStraight(const Plan &plan);
-    Complex runSingle(const Plan &plan);
+    [[gnu::always_inline]] inline Complex runSingle(const Plan &plan);
+    [[gnu::noinline]] Complex runLonger(const Plan &plan);
     // Kept out of line, so that the common paths above need not set up its frame.
     [[gnu::noinline]] Complex runSteps(const Plan &plan);
     [[gnu::noinline]] Complex runStepsOnHeap(const Plan &plan);
@@ -188,7 +189,7 @@ private:
     }
     // Whether `levels` more levels can be entered with every check passing, so that a
     // plan that reaches no deeper may skip the checks.
-    bool roomFor(std::uint32_t levels) const {
+    [[gnu::always_inline]] bool roomFor(std::uint32_t levels) const {
         return !unwinding_ && !budgetUsedUp_ &&
                depth_ + static_cast<int>(levels) <= kMaxNesting && !stopRequested();
     }

@@ -5,6 +5,7 @@
 
 #include "parser.h"
 #include "plan.h"
+#include "planrun.h"
 
 namespace Vesk {
 
@@ -26,10 +27,12 @@ inline Complex Parser::evaluateBody(const Function &function) {
     return evaluatePlanned(function.body, function.planSlot);
 }
 
+// A plan of one instruction runs where it is called, without a frame of its own:
+// most lines and function bodies are one.
 inline Complex Parser::runPlan(const Plan &plan) {
-    if (plan.shape != Plan::General && roomFor(plan.depthNeeded)) [[likely]]
-        return plan.shape == Plan::Single ? runSingle(plan) : runStraight(plan);
-    return runSteps(plan);
+    if (plan.shape == Plan::Single && roomFor(plan.depthNeeded)) [[likely]]
+        return runSingle(plan);
+    return runLonger(plan);
 }
 
 } // namespace Vesk

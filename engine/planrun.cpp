@@ -7,283 +7,183 @@
 #include "engine_limits.h"
 #include "parser.h"
 #include "planned.h"
+#include "planrun.h"
 
 #include <cmath>
 
 namespace Vesk {
 
-// Everything a running plan needs besides its registers.
-struct Parser::PlanRun {
-    Parser &parser;
-    const Plan &plan;
-    Complex *reg;
+// The uncommon paths of a running plan (planrun.h).
 
-    VariableStore::Slot slotOf(const Operand &o) const {
-        if (o.kind == Operand::Variable) [[likely]]
-            return o.a;
-        return elementSlot(o);
-    }
+VariableStore::Slot Parser::PlanRun::elementSlot(const ElementRef &e, const Complex *r) const {
+    const Complex index = r[e.indexRegister];
+    return parser.variables.element(e.family, truncToInteger(index.real()),
+                                    truncToInteger(index.imag()));
+}
 
-    // An element read that is not defined finds an undefined slot, as a name never
-    // mentioned would: both read as undefined.
-    VariableStore::Slot elementSlot(const Operand &o) const {
-        return elementSlot(plan.elements[o.a], reg);
-    }
-    [[gnu::noinline]] VariableStore::Slot elementSlot(const ElementRef &e,
-                                                      const Complex *r) const {
-        const Complex index = r[e.indexRegister];
-        return parser.variables.element(e.family, truncToInteger(index.real()),
-                                        truncToInteger(index.imag()));
-    }
+std::string Parser::PlanRun::nameOf(const Operand &o) const {
+    return parser.variables.name(slotOf(o));
+}
 
-    // An element's slot carries its name, as every slot does.
-    [[gnu::noinline]] std::string nameOf(const Operand &o) const {
-        return parser.variables.name(slotOf(o));
-    }
+Complex Parser::PlanRun::undefined(const Operand &o) const {
+    parser.error({"Error: Variable ", nameOf(o), " is undefined.\n"});
+    return {0, 0};
+}
 
-    // The value of a Number or Variable operand; an undefined variable is reported.
-    Complex value(const Operand &o) const {
-        if (o.kind == Operand::Number)
-            return reg[o.a];
-        VariableStore::Slot s = slotOf(o);
-        if (s != VariableStore::kNone && parser.variables.defined(s)) [[likely]]
-            return parser.variables.value(s);
-        return undefined(o);
-    }
-
-    [[gnu::noinline, gnu::cold]] Complex undefined(const Operand &o) const {
-        parser.error({"Error: Variable ", nameOf(o), " is undefined.\n"});
-        return {0, 0};
-    }
-
-    [[gnu::noinline]] Token token(const Operand &o) const {
-        Token t;
-        switch (o.kind) {
-        case Operand::Number: return Token::number(reg[o.a]);
-        case Operand::Variable:
-        case Operand::Element:
-            t.kind = Variable;
-            t.text = nameOf(o);
-            return t;
-        case Operand::String:
-        case Operand::FunctionName:
-            t.kind = o.kind == Operand::String ? String : FunctionName;
-            t.text = plan.texts[o.a];
-            return t;
-        case Operand::Operator: return Token::op(plan.texts[o.a], o.b != 0);
-        case Operand::List:
-            t.kind = List;
-            for (std::uint32_t k = 0; k < o.b; ++k)
-                t.elements.push_back(token(plan.listItems[o.a + k]));
-            return t;
-        }
+Token Parser::PlanRun::token(const Operand &o) const {
+    Token t;
+    switch (o.kind) {
+    case Operand::Number: return Token::number(reg[o.a]);
+    case Operand::Variable:
+    case Operand::Element:
+        t.kind = Variable;
+        t.text = nameOf(o);
+        return t;
+    case Operand::String:
+    case Operand::FunctionName:
+        t.kind = o.kind == Operand::String ? String : FunctionName;
+        t.text = plan.texts[o.a];
+        return t;
+    case Operand::Operator: return Token::op(plan.texts[o.a], o.b != 0);
+    case Operand::List:
+        t.kind = List;
+        for (std::uint32_t k = 0; k < o.b; ++k)
+            t.elements.push_back(token(plan.listItems[o.a + k]));
         return t;
     }
+    return t;
+}
 
-    [[gnu::noinline]] std::string text(const Operand &o) const {
-        return parser.tokenText(token(o));
+std::string Parser::PlanRun::text(const Operand &o) const {
+    return parser.tokenText(token(o));
+}
+
+void Parser::PlanRun::operandError(const char *what, const Operand &l, std::uint32_t symbol,
+                                   const Operand &r) const {
+    parser.error({what, text(l), " ", plan.texts[symbol], " ", text(r), "\"\n"});
+}
+
+Complex Parser::PlanRun::unaryStep(const Step &s) const {
+    const Operand &x = plan.operands[s.x];
+    Complex z;
+    if (hasValue(x))
+        z = value(x);
+    else
+        parser.error({Message::kInvalidRightOperand, plan.texts[s.extra],
+                      " ", text(x), "\"\n"});
+    auto code = static_cast<UnaryCode>(s.code);
+    if (code != UnaryCode::Unknown)
+        return applyUnaryCode(code, z);
+    parser.error({Message::kUnknownUnaryOperator, plan.texts[s.extra], "\n"});
+    return {0, 0};
+}
+
+Complex Parser::PlanRun::binaryStep(const Step &s) const {
+    const Operand &l = plan.operands[s.x], &r = plan.operands[s.y];
+    auto code = static_cast<BinaryCode>(s.code);
+    Complex rv;
+    if (hasValue(r))
+        rv = value(r);
+    else
+        operandError(Message::kErroneousRightOperand, l, s.extra, r);
+    if (isAssignment(code)) {
+        if (l.kind != Operand::Variable && l.kind != Operand::Element) {
+            operandError(Message::kLValueRequired, l, s.extra, r);
+            return {0, 0};
+        }
+        Complex v = code == BinaryCode::Assign ? rv : combine(code, value(l), rv);
+        parser.variables.set(slotOf(l), v);
+        return v;
     }
-
-    [[gnu::noinline]] void operandError(const char *what, const Operand &l, std::uint32_t symbol,
-                                        const Operand &r) const {
-        parser.error({what, text(l), " ", plan.texts[symbol], " ", text(r), "\"\n"});
-    }
-
-    Complex unaryStep(const Step &s) const {
-        const Operand &x = plan.operands[s.x];
-        Complex z;
-        if (hasValue(x))
-            z = value(x);
-        else
-            parser.error({Message::kInvalidRightOperand, plan.texts[s.extra],
-                          " ", text(x), "\"\n"});
-        auto code = static_cast<UnaryCode>(s.code);
-        if (code != UnaryCode::Unknown)
-            return applyUnaryCode(code, z);
-        parser.error({Message::kUnknownUnaryOperator, plan.texts[s.extra], "\n"});
+    Complex lv;
+    if (hasValue(l))
+        lv = value(l);
+    else
+        operandError(Message::kErroneousLeftOperand, l, s.extra, r);
+    if (code != BinaryCode::Other)
+        return combine(code, lv, rv);
+    const Function *user = recordOf(s, s.extra);
+    if (!user) {
+        parser.error({Message::kUnknownBinaryOperator, plan.texts[s.extra], "\n"});
         return {0, 0};
     }
+    return parser.applyUserOperator(*user, lv, rv);
+}
 
-    Complex binaryStep(const Step &s) const {
-        const Operand &l = plan.operands[s.x], &r = plan.operands[s.y];
-        auto code = static_cast<BinaryCode>(s.code);
-        Complex rv;
-        if (hasValue(r))
-            rv = value(r);
-        else
-            operandError(Message::kErroneousRightOperand, l, s.extra, r);
-        if (isAssignment(code)) {
-            if (l.kind != Operand::Variable && l.kind != Operand::Element) {
-                operandError(Message::kLValueRequired, l, s.extra, r);
-                return {0, 0};
-            }
-            Complex v = code == BinaryCode::Assign ? rv : combine(code, value(l), rv);
-            parser.variables.set(slotOf(l), v);
-            return v;
-        }
-        Complex lv;
-        if (hasValue(l))
-            lv = value(l);
-        else
-            operandError(Message::kErroneousLeftOperand, l, s.extra, r);
-        if (code != BinaryCode::Other)
-            return combine(code, lv, rv);
-        const Function *user = recordOf(s, s.extra);
-        if (!user) {
-            parser.error({Message::kUnknownBinaryOperator, plan.texts[s.extra], "\n"});
-            return {0, 0};
-        }
-        return parser.applyUserOperator(*user, lv, rv);
-    }
+const Function *Parser::PlanRun::recordOf(const Step &s, std::uint32_t name) const {
+    if (s.function != kNoFunction)
+        return plan.functions[s.function];
+    auto found = parser.functionTable.find(plan.texts[name]);
+    return found == parser.functionTable.end() ? nullptr : &found->second;
+}
 
-    // The record the plan found for step s, or the one of the name `name` (a text)
-    // defined since.
-    const Function *recordOf(const Step &s, std::uint32_t name) const {
-        if (s.function != kNoFunction)
-            return plan.functions[s.function];
-        auto found = parser.functionTable.find(plan.texts[name]);
-        return found == parser.functionTable.end() ? nullptr : &found->second;
-    }
-
-    Complex applyStep(const Step &s) const {
-        const Operand &a = plan.operands[s.y];
-        if (hasValue(a))
-            return applyTo(s, value(a));
-        const Function *record = recordOf(s, s.x);
-        if (!(record && record->type == TokenBuiltin)) {
-            parser.error({Message::kErroneousArgument, plan.texts[s.x], " ", text(a), "\"\n"});
-            return {0, 0};
-        }
-        return applyTo(s, {});
-    }
-
-    // The application of step s once its argument's value z is read.
-    Complex applyTo(const Step &s, Complex z) const {
-        if (s.code)
-            return applyElementary(s.code - 1, z);
-        const Function *record = recordOf(s, s.x);
-        if (!record) {
-            parser.error({"Error: Function ", plan.texts[s.x], " is undefined.\n"});
-            return {0, 0};
-        }
-        if (record->type == ExpressionFunction)
-            return parser.callExpressionFunction(*record, z);
-        return parser.callWithList(plan.texts[s.x], {token(plan.operands[s.y])});
-    }
-
-    [[gnu::noinline]] Complex callListStep(const Step &s) const {
-        Token list = token(plan.operands[s.y]);
-        return parser.callWithList(plan.texts[s.x], list.elements);
-    }
-
-    Complex convertStep(const Step &s) const {
-        const Operand &x = plan.operands[s.x];
-        if (hasValue(x))
-            return value(x);
-        if (parser.revision() == Revision::Current)
-            parser.error(Message::kNotNumeric);
-        else if (x.kind == Operand::FunctionName)
-            parser.error({"Error: ", plan.texts[x.a], " is a function.\n"});
-        else if (x.kind == Operand::String)
-            parser.error(Message::kConversionNotPossible);
-        else
-            parser.error(Message::kNonNaryOperators);
+Complex Parser::PlanRun::applyStep(const Step &s) const {
+    const Operand &a = plan.operands[s.y];
+    if (hasValue(a))
+        return applyTo(s, value(a));
+    const Function *record = recordOf(s, s.x);
+    if (!(record && record->type == TokenBuiltin)) {
+        parser.error({Message::kErroneousArgument, plan.texts[s.x], " ", text(a), "\"\n"});
         return {0, 0};
     }
+    return applyTo(s, {});
+}
 
-    [[gnu::always_inline]] Complex load(VariableStore::Slot s) const {
-        if (parser.variables.defined(s)) [[likely]]
-            return parser.variables.value(s);
-        return undefined({Operand::Variable, s, 0});
+Complex Parser::PlanRun::applyTo(const Step &s, Complex z) const {
+    if (s.code)
+        return applyElementary(s.code - 1, z);
+    const Function *record = recordOf(s, s.x);
+    if (!record) {
+        parser.error({"Error: Function ", plan.texts[s.x], " is undefined.\n"});
+        return {0, 0};
     }
+    if (record->type == ExpressionFunction)
+        return parser.callExpressionFunction(*record, z);
+    return parser.callWithList(plan.texts[s.x], {token(plan.operands[s.y])});
+}
 
-    // The operands of an instruction, from the registers `r` or the variables; the
-    // right one is read first, as the reduction reads it. Forced inline with the
-    // instructions: the evaluation loops are the interpreter's hot path.
-    [[gnu::always_inline]] Complex read(std::uint32_t at, Instr::Mode mode,
-                                        const Complex *r) const {
-        if (mode == Instr::InRegister)
-            return r[at];
-        return load(mode == Instr::InVariable ? at : elementSlot(plan.elements[at], r));
-    }
-    [[gnu::always_inline]] Complex y(const Instr &i, const Complex *r) const {
-        return read(i.y, i.modeY(), r);
-    }
-    [[gnu::always_inline]] Complex x(const Instr &i, const Complex *r) const {
-        return read(i.x, i.modeX(), r);
-    }
-    // What Store and Update assign to.
-    VariableStore::Slot target(const Instr &i, const Complex *r) const {
-        return i.modeX() == Instr::InVariable ? i.x : elementSlot(plan.elements[i.x], r);
-    }
+Complex Parser::PlanRun::callListStep(const Step &s) const {
+    Token list = token(plan.operands[s.y]);
+    return parser.callWithList(plan.texts[s.x], list.elements);
+}
 
-    // The value of a computing instruction (plan.h: Add to Value), which writes no
-    // register.
-    [[gnu::always_inline]] Complex compute(const Instr &i, const Complex *reg) const {
-        switch (i.op) {
-        case Instr::Add: {
-            Complex r = y(i, reg), l = x(i, reg);
-            return {l.real() + r.real(), l.imag() + r.imag()};
-        }
-        case Instr::Sub: {
-            Complex r = y(i, reg), l = x(i, reg);
-            return {l.real() - r.real(), l.imag() - r.imag()};
-        }
-        case Instr::Mul: {
-            Complex r = y(i, reg), l = x(i, reg);
-            return multiply(l, r);
-        }
-        case Instr::AddRegisters:
-            return {reg[i.x].real() + reg[i.y].real(), reg[i.x].imag() + reg[i.y].imag()};
-        case Instr::SubRegisters:
-            return {reg[i.x].real() - reg[i.y].real(), reg[i.x].imag() - reg[i.y].imag()};
-        case Instr::MulRegisters: return multiply(reg[i.x], reg[i.y]);
-        case Instr::Combine: {
-            Complex r = y(i, reg), l = x(i, reg);
-            return combine(static_cast<BinaryCode>(i.code), l, r);
-        }
-        case Instr::Store: {
-            Complex r = y(i, reg);
-            parser.variables.set(target(i, reg), r);
-            return r;
-        }
-        case Instr::Update: {
-            Complex r = y(i, reg);
-            VariableStore::Slot t = target(i, reg);
-            Complex v = combine(static_cast<BinaryCode>(i.code), load(t), r);
-            parser.variables.set(t, v);
-            return v;
-        }
-        case Instr::Unary: return applyUnaryCode(static_cast<UnaryCode>(i.code), x(i, reg));
-        case Instr::Elementary: return applyElementary(i.code, x(i, reg));
-        default: return x(i, reg); // Value
-        }
-    }
+Complex Parser::PlanRun::convertStep(const Step &s) const {
+    const Operand &x = plan.operands[s.x];
+    if (hasValue(x))
+        return value(x);
+    if (parser.revision() == Revision::Current)
+        parser.error(Message::kNotNumeric);
+    else if (x.kind == Operand::FunctionName)
+        parser.error({"Error: ", plan.texts[x.a], " is a function.\n"});
+    else if (x.kind == Operand::String)
+        parser.error(Message::kConversionNotPossible);
+    else
+        parser.error(Message::kNonNaryOperators);
+    return {0, 0};
+}
 
-    // A step the lowering left as it is.
-    [[gnu::noinline]] void generic(const Step &s) const {
-        switch (s.op) {
-        case Step::Enter:
-        case Step::Leave: break; // always lowered
-        case Step::Message: parser.error(plan.texts[s.x]); break;
-        case Step::CannotEvaluate: cannotEvaluate(s); break;
-        case Step::Unary: reg[s.dest] = unaryStep(s); break;
-        case Step::Binary:
-        case Step::Arithmetic: // always lowered; a Binary of simple operands
-        case Step::Assignment: reg[s.dest] = binaryStep(s); break;
-        case Step::Apply: reg[s.dest] = applyStep(s); break;
-        case Step::CallList: reg[s.dest] = callListStep(s); break;
-        case Step::Convert: reg[s.dest] = convertStep(s); break;
-        }
+void Parser::PlanRun::generic(const Step &s) const {
+    switch (s.op) {
+    case Step::Enter:
+    case Step::Leave: break; // always lowered
+    case Step::Message: parser.error(plan.texts[s.x]); break;
+    case Step::CannotEvaluate: cannotEvaluate(s); break;
+    case Step::Unary: reg[s.dest] = unaryStep(s); break;
+    case Step::Binary:
+    case Step::Arithmetic: // always lowered; a Binary of simple operands
+    case Step::Assignment: reg[s.dest] = binaryStep(s); break;
+    case Step::Apply: reg[s.dest] = applyStep(s); break;
+    case Step::CallList: reg[s.dest] = callListStep(s); break;
+    case Step::Convert: reg[s.dest] = convertStep(s); break;
     }
+}
 
-    [[gnu::noinline]] void cannotEvaluate(const Step &s) const {
-        std::string message = Message::kCannotEvaluate;
-        for (std::uint32_t k = 0; k < s.y; ++k)
-            message += text(plan.listItems[s.x + k]) + " ";
-        parser.error(message + "\"\n");
-    }
-};
+void Parser::PlanRun::cannotEvaluate(const Step &s) const {
+    std::string message = Message::kCannotEvaluate;
+    for (std::uint32_t k = 0; k < s.y; ++k)
+        message += text(plan.listItems[s.x + k]) + " ";
+    parser.error(message + "\"\n");
+}
 
 // A plan of computing instructions only: nothing in it can enter an evaluation or
 // start the unwinding, so once the outermost entry is known to pass its checks, the
@@ -301,12 +201,13 @@ Complex Parser::runStraight(const Plan &plan) {
     return reg[plan.result];
 }
 
-// One computing instruction: its operands are literals or variables, so it reads
-// the initial values and needs no registers of its own.
-Complex Parser::runSingle(const Plan &plan) {
-    PlanRun run{*this, plan, nullptr};
-    return run.compute(plan.code.front(), plan.registers.data());
+// The plans of more than one instruction, and those that must check on their way.
+Complex Parser::runLonger(const Plan &plan) {
+    if (plan.shape == Plan::Straight && roomFor(plan.depthNeeded)) [[likely]]
+        return runStraight(plan);
+    return runSteps(plan);
 }
+
 
 // The general run, on registers the caller provides.
 [[gnu::always_inline]] inline Complex Parser::runStepsIn(const Plan &plan, Complex *reg) {

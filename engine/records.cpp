@@ -158,21 +158,30 @@ template <bool Plainly>
     case LineCache::Blank:
     case LineCache::Marker: return;
     case LineCache::Plain: return line(c.tokens);
+    case LineCache::Print: return print<Plainly>(c);
+    case LineCache::Goto:
+    case LineCache::Call:
+        if (!program.labelsUnchangedSince(c.labelsSeen)) {
+            c.target = program.labelLine(c.label);
+            c.labelsSeen = program.labelsVersion();
+        }
+        return jumpTo(c.target, c.kind == LineCache::Call);
+    case LineCache::Return: return returnNow();
+    case LineCache::Exit: return exitNow();
     case LineCache::Expression:
-        lastValue = evaluateIn<Plainly>(c, c.expression, 0);
+    case LineCache::If:
+    case LineCache::Until: break;
+    }
+    // The statements of one expression share the one place where it is evaluated, so
+    // that its plan's run is inline there once.
+    const Complex value = evaluateIn<Plainly>(c, c.expression, c.from);
+    switch (c.kind) {
+    case LineCache::Expression:
+        lastValue = value;
         expressionAt = position + 1;
         return;
-    case LineCache::Print:
-        for (PrintItem &item : c.items) {
-            if (item.to == item.from)
-                engine.output += item.text;
-            else
-                engine.output += Parser::valueText(
-                    evaluateIn<Plainly>(c, item.expression, item.from, item.to));
-        }
-        return;
     case LineCache::If:
-        if (!isFalse(evaluateIn<Plainly>(c, c.expression, c.from)))
+        if (!isFalse(value))
             return;
         // Where a false `if` lands depends only on the lines, which change only
         // by a reload (which drops the records) or, in a session, as lines come in.
@@ -183,19 +192,20 @@ template <bool Plainly>
             c.skipKnown = true;
         }
         return;
-    case LineCache::Until:
-        if (isFalse(evaluateIn<Plainly>(c, c.expression, c.from)))
+    default: // Until
+        if (isFalse(value))
             position = c.target;
         return;
-    case LineCache::Goto:
-    case LineCache::Call:
-        if (!program.labelsUnchangedSince(c.labelsSeen)) {
-            c.target = program.labelLine(c.label);
-            c.labelsSeen = program.labelsVersion();
-        }
-        return jumpTo(c.target, c.kind == LineCache::Call);
-    case LineCache::Return: return returnNow();
-    case LineCache::Exit: return exitNow();
+    }
+}
+
+template <bool Plainly> [[gnu::noinline]] void ZorvicCompiler::Run::print(LineCache &c) {
+    for (PrintItem &item : c.items) {
+        if (item.to == item.from)
+            engine.output += item.text;
+        else
+            engine.output +=
+                Parser::valueText(evaluateIn<Plainly>(c, item.expression, item.from, item.to));
     }
 }
 

@@ -149,6 +149,7 @@ struct ZorvicCompiler::Run {
     // Runs a record of one run, its expressions reduced plainly.
     void runPlainly(LineCache &c);
     template <bool Plainly> [[gnu::always_inline]] inline void runRecord(LineCache &c);
+    template <bool Plainly> [[gnu::noinline]] void print(LineCache &c);
     template <bool Plainly>
     [[gnu::always_inline]] inline Complex evaluateIn(LineCache &c, Planned &e, std::size_t from,
                                                      std::size_t to = std::dynamic_extent);

@@ -1,0 +1,146 @@
+// The plan runner's view of one running plan: where its operands are and how each
+// computing instruction computes. Inline, because a plan of one instruction runs
+// where its line or function body is evaluated (planned.h); the uncommon steps are
+// in planrun.cpp.
+#pragma once
+
+#include "builtins.h"
+#include "complexmath.h"
+#include "operators.h"
+#include "parser.h"
+#include "plan.h"
+
+namespace Vesk {
+
+// Everything a running plan needs besides its registers.
+struct Parser::PlanRun {
+    Parser &parser;
+    const Plan &plan;
+    Complex *reg;
+
+    VariableStore::Slot slotOf(const Operand &o) const {
+        if (o.kind == Operand::Variable) [[likely]]
+            return o.a;
+        return elementSlot(o);
+    }
+
+    // An element read that is not defined finds an undefined slot, as a name never
+    // mentioned would: both read as undefined.
+    VariableStore::Slot elementSlot(const Operand &o) const {
+        return elementSlot(plan.elements[o.a], reg);
+    }
+    [[gnu::noinline]] VariableStore::Slot elementSlot(const ElementRef &e,
+                                                      const Complex *r) const;
+
+    // An element's slot carries its name, as every slot does.
+    [[gnu::noinline]] std::string nameOf(const Operand &o) const;
+
+    // The value of a Number or Variable operand; an undefined variable is reported.
+    Complex value(const Operand &o) const {
+        if (o.kind == Operand::Number)
+            return reg[o.a];
+        VariableStore::Slot s = slotOf(o);
+        if (s != VariableStore::kNone && parser.variables.defined(s)) [[likely]]
+            return parser.variables.value(s);
+        return undefined(o);
+    }
+
+    [[gnu::always_inline]] Complex load(VariableStore::Slot s) const {
+        if (parser.variables.defined(s)) [[likely]]
+            return parser.variables.value(s);
+        return undefined({Operand::Variable, s, 0});
+    }
+
+    // The operands of an instruction, from the registers `r` or the variables; the
+    // right one is read first, as the reduction reads it. Forced inline with the
+    // instructions: the evaluation loops are the interpreter's hot path.
+    [[gnu::always_inline]] Complex read(std::uint32_t at, Instr::Mode mode,
+                                        const Complex *r) const {
+        if (mode == Instr::InRegister)
+            return r[at];
+        return load(mode == Instr::InVariable ? at : elementSlot(plan.elements[at], r));
+    }
+    [[gnu::always_inline]] Complex y(const Instr &i, const Complex *r) const {
+        return read(i.y, i.modeY(), r);
+    }
+    [[gnu::always_inline]] Complex x(const Instr &i, const Complex *r) const {
+        return read(i.x, i.modeX(), r);
+    }
+    // What Store and Update assign to.
+    VariableStore::Slot target(const Instr &i, const Complex *r) const {
+        return i.modeX() == Instr::InVariable ? i.x : elementSlot(plan.elements[i.x], r);
+    }
+
+    // The value of a computing instruction (plan.h: Add to Value), which writes no
+    // register.
+    [[gnu::always_inline]] Complex compute(const Instr &i, const Complex *reg) const {
+        switch (i.op) {
+        case Instr::Add: {
+            Complex r = y(i, reg), l = x(i, reg);
+            return {l.real() + r.real(), l.imag() + r.imag()};
+        }
+        case Instr::Sub: {
+            Complex r = y(i, reg), l = x(i, reg);
+            return {l.real() - r.real(), l.imag() - r.imag()};
+        }
+        case Instr::Mul: {
+            Complex r = y(i, reg), l = x(i, reg);
+            return multiply(l, r);
+        }
+        case Instr::AddRegisters:
+            return {reg[i.x].real() + reg[i.y].real(), reg[i.x].imag() + reg[i.y].imag()};
+        case Instr::SubRegisters:
+            return {reg[i.x].real() - reg[i.y].real(), reg[i.x].imag() - reg[i.y].imag()};
+        case Instr::MulRegisters: return multiply(reg[i.x], reg[i.y]);
+        case Instr::Combine: {
+            Complex r = y(i, reg), l = x(i, reg);
+            return combine(static_cast<BinaryCode>(i.code), l, r);
+        }
+        case Instr::Store: {
+            Complex r = y(i, reg);
+            parser.variables.set(target(i, reg), r);
+            return r;
+        }
+        case Instr::Update: {
+            Complex r = y(i, reg);
+            VariableStore::Slot t = target(i, reg);
+            Complex v = combine(static_cast<BinaryCode>(i.code), load(t), r);
+            parser.variables.set(t, v);
+            return v;
+        }
+        case Instr::Unary: return applyUnaryCode(static_cast<UnaryCode>(i.code), x(i, reg));
+        case Instr::Elementary: return applyElementary(i.code, x(i, reg));
+        default: return x(i, reg); // Value
+        }
+    }
+
+    // The uncommon paths (planrun.cpp): messages, the steps the lowering left as
+    // they are, and operands handed to the plain evaluation's operations as tokens.
+    [[gnu::noinline, gnu::cold]] Complex undefined(const Operand &o) const;
+    [[gnu::noinline]] Token token(const Operand &o) const;
+    [[gnu::noinline]] std::string text(const Operand &o) const;
+    [[gnu::noinline]] void operandError(const char *what, const Operand &l, std::uint32_t symbol,
+                                        const Operand &r) const;
+    // A step the lowering left as it is.
+    [[gnu::noinline]] void generic(const Step &s) const;
+    [[gnu::noinline]] void cannotEvaluate(const Step &s) const;
+    Complex unaryStep(const Step &s) const;
+    Complex binaryStep(const Step &s) const;
+    // The record the plan found for step s, or the one of the name `name` (a text)
+    // defined since.
+    const Function *recordOf(const Step &s, std::uint32_t name) const;
+    Complex applyStep(const Step &s) const;
+    // The application of step s once its argument's value z is read.
+    Complex applyTo(const Step &s, Complex z) const;
+    [[gnu::noinline]] Complex callListStep(const Step &s) const;
+    Complex convertStep(const Step &s) const;
+};
+
+// One computing instruction: its operands are literals or variables, so it reads
+// the initial values and needs no registers of its own.
+[[gnu::always_inline]] inline Complex Parser::runSingle(const Plan &plan) {
+    PlanRun run{*this, plan, nullptr};
+    return run.compute(plan.code.front(), plan.registers.data());
+}
+
+} // namespace Vesk
