@@ -104,10 +104,15 @@ public:
     // The body of an expression function or user operator.
     inline Complex evaluateBody(const Function &function);
     [[gnu::always_inline]] inline Complex runPlan(const Plan &plan);
+    // Whether a plan of one instruction runs as it is (runSingle), rather than through
+    // runPlan's checks and reports.
+    [[gnu::always_inline]] inline bool singleRuns(const Plan &plan) const;
     std::shared_ptr<const Plan> makePlan(std::span<const Token> tokens);
     Complex runStraight(const Plan &plan);
     [[gnu::always_inline]] inline Complex runSingle(const Plan &plan);
     [[gnu::noinline]] Complex runLonger(const Plan &plan);
+    // runPlan as a call, for the paths that must not grow their caller.
+    [[gnu::noinline]] Complex runPlanCalled(const Plan &plan);
     // Kept out of line, so that the common paths above need not set up its frame.
     [[gnu::noinline]] Complex runSteps(const Plan &plan);
     [[gnu::noinline]] Complex runStepsOnHeap(const Plan &plan);

@@ -29,8 +29,10 @@ inline Complex Parser::evaluateBody(const Function &function) {
 
 // A plan of one instruction runs where it is called, without a frame of its own:
 // most lines and function bodies are one.
+inline bool Parser::singleRuns(const Plan &plan) const { return roomFor(plan.depthNeeded); }
+
 inline Complex Parser::runPlan(const Plan &plan) {
-    if (plan.shape == Plan::Single && roomFor(plan.depthNeeded)) [[likely]]
+    if (plan.shape == Plan::Single && singleRuns(plan)) [[likely]]
         return runSingle(plan);
     return runLonger(plan);
 }

@@ -201,6 +201,12 @@ Complex Parser::runStraight(const Plan &plan) {
     return reg[plan.result];
 }
 
+Complex Parser::runPlanCalled(const Plan &plan) {
+    if (plan.shape != Plan::General && roomFor(plan.depthNeeded)) [[likely]]
+        return plan.shape == Plan::Single ? runSingle(plan) : runStraight(plan);
+    return runSteps(plan);
+}
+
 // The plans of more than one instruction, and those that must check on their way.
 Complex Parser::runLonger(const Plan &plan) {
     if (plan.shape == Plan::Straight && roomFor(plan.depthNeeded)) [[likely]]

@@ -80,7 +80,9 @@ template <bool Plainly>
                                           ? std::move(c.tokens)
                                           : ZorvicLine(first, last));
     } else {
-        value = e.plan ? parser.runPlan(*e.plan) : planIn(c, e, from, to);
+        // A record whose plan is one instruction runs it in runRecord; here its own
+        // copy would only make the loop's code larger.
+        value = e.plan ? parser.runPlanCalled(*e.plan) : planIn(c, e, from, to);
     }
     engine.takeParserErrors();
     return value;
@@ -92,8 +94,11 @@ template <bool Plainly>
     if (c.tokens.empty())
         c.tokens = program.tokens(position);
     Complex value = parser.evaluatePlanned(c.tokens, e.slot, from, to);
-    if (parser.planReady(e.slot))
+    if (parser.planReady(e.slot)) {
         e.plan = e.slot.plan.get();
+        if (&e == &c.expression && e.plan->shape == Plan::Single)
+            c.single = e.plan;
+    }
     return value;
 }
 
@@ -154,27 +159,34 @@ void ZorvicCompiler::Run::runPlainly(LineCache &c) { runRecord<true>(c); }
 
 template <bool Plainly>
 [[gnu::always_inline]] inline void ZorvicCompiler::Run::runRecord(LineCache &c) {
-    switch (c.kind) {
-    case LineCache::Blank:
-    case LineCache::Marker: return;
-    case LineCache::Plain: return line(c.tokens);
-    case LineCache::Print: return print<Plainly>(c);
-    case LineCache::Goto:
-    case LineCache::Call:
-        if (!program.labelsUnchangedSince(c.labelsSeen)) {
-            c.target = program.labelLine(c.label);
-            c.labelsSeen = program.labelsVersion();
+    Complex value;
+    if (!Plainly && c.single && parser.singleRuns(*c.single)) [[likely]] {
+        // The most common line of a loop: one instruction, then what its statement
+        // does with the value.
+        value = parser.runSingle(*c.single);
+        engine.takeParserErrors();
+    } else {
+        switch (c.kind) {
+        case LineCache::Blank:
+        case LineCache::Marker: return;
+        case LineCache::Plain: return line(c.tokens);
+        case LineCache::Print: return print<Plainly>(c);
+        case LineCache::Goto:
+        case LineCache::Call:
+            if (!program.labelsUnchangedSince(c.labelsSeen)) {
+                c.target = program.labelLine(c.label);
+                c.labelsSeen = program.labelsVersion();
+            }
+            return jumpTo(c.target, c.kind == LineCache::Call);
+        case LineCache::Return: return returnNow();
+        case LineCache::Exit: return exitNow();
+        case LineCache::Expression:
+        case LineCache::If:
+        case LineCache::Until: break;
         }
-        return jumpTo(c.target, c.kind == LineCache::Call);
-    case LineCache::Return: return returnNow();
-    case LineCache::Exit: return exitNow();
-    case LineCache::Expression:
-    case LineCache::If:
-    case LineCache::Until: break;
+        // The statements of one expression share one place of evaluation.
+        value = evaluateIn<Plainly>(c, c.expression, c.from);
     }
-    // The statements of one expression share the one place where it is evaluated, so
-    // that its plan's run is inline there once.
-    const Complex value = evaluateIn<Plainly>(c, c.expression, c.from);
     switch (c.kind) {
     case LineCache::Expression:
         lastValue = value;

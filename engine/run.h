@@ -114,6 +114,7 @@ struct ZorvicCompiler::Run {
         Kind kind = Plain;
         std::size_t from = 0; // where the expression or condition starts
         Planned expression;
+        const Plan *single = nullptr; // the expression's plan, when that is one instruction
         std::vector<PrintItem> items;
         std::string label;
         std::size_t target = 0;       // until: where the search for its repeat stops;

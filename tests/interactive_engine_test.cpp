@@ -44,6 +44,20 @@ TEST(InteractiveStep, GotoRunsEarlierLinesAgain) {
     EXPECT_EQ(s.transcript, "=0;=1;3");
 }
 
+// A line that fails each time a goto brings the session back to it: its third run
+// has a record and a plan of one instruction, and must stop there as the first two
+// did (a bounded budget: if it did not stop, the goto would loop).
+TEST(InteractiveStep, ARecordedLineThatFailsStopsItsRunEveryTime) {
+    Session s;
+    s.engine.setLimits({1000, 0});
+    s.enter({"label \"top\"", "z += w", "goto \"top\"", "goto \"top\""});
+    // The first run also assigns z (0, after reporting it undefined).
+    const std::string failed = "[Line 2: Error: Variable w is undefined.\n]";
+    EXPECT_EQ(s.transcript,
+              "[Line 2: Error: Variable w is undefined.\nError: Variable z is undefined.\n]=0;" +
+                  failed + failed);
+}
+
 TEST(InteractiveStep, FalseIfSkipsTheNextEnteredLineOrBlock) {
     Session s;
     s.enter({"if 0", "print \"skipped\"", "print \"a\"", "if 0", "begin", "print \"b\"",
