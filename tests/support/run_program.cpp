@@ -11,8 +11,14 @@
 namespace ZorvicTest {
 
 namespace {
+
+// No program of the suite runs this many lines: one that does has gone wrong, and
+// fails with the budget's message rather than hang the suite.
+constexpr std::uint64_t kLineBudget = 10'000'000;
+
 RunResult runOn(Vesk::ZorvicCompiler &engine, const std::string &program,
                 const std::string &typed, std::string *console) {
+    engine.setLimits({kLineBudget, 0});
     std::istringstream source(program), keyboard(typed);
     std::ostringstream screen;
     engine.setConsole(&keyboard, &screen);
