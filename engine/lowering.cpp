@@ -113,10 +113,13 @@ private:
         }
     }
 
-    // The commonest arithmetic, on two registers, has instructions of its own.
+    // The commonest arithmetic, on two registers, and the commonest update have
+    // instructions of their own.
     static Instr specialise(Instr i) {
         if (i.modes == 0 && (i.op == Instr::Add || i.op == Instr::Sub || i.op == Instr::Mul))
             i.op = static_cast<Instr::Op>(i.op - Instr::Add + Instr::AddRegisters);
+        else if (i.op == Instr::Update && static_cast<BinaryCode>(i.code) == BinaryCode::AddAssign)
+            i.op = Instr::AddTo;
         return i;
     }
 

@@ -48,5 +48,8 @@ inline constexpr const char *kLValueRequired = "Error: L-value required in \"";
 inline constexpr const char *kUnknownBinaryOperator = "Error: Unknown binary operator : ";
 // Then the symbol and a line feed
 inline constexpr const char *kUnknownUnaryOperator = "Error: Unknown unary operator: ";
+// Around the name of a variable read before it has a value
+inline constexpr const char *kVariable = "Error: Variable ";
+inline constexpr const char *kIsUndefined = " is undefined.\n";
 
 } // namespace Vesk::Message

@@ -86,6 +86,7 @@ struct Instr {
         Store,      // variable (or element) x = y, dest = y
         Update,     // variable (or element) x = the assignment `code` of y to it,
                     // dest = that value
+        AddTo,      // Update with +=, the commonest
         Unary,      // dest = the built-in unary operator `code` on x
         Elementary, // dest = elementary function `code` of x
         Value,      // dest = x

@@ -15,7 +15,8 @@ namespace Vesk {
 
 // The uncommon paths of a running plan (planrun.h).
 
-VariableStore::Slot Parser::PlanRun::elementSlot(const ElementRef &e, const Complex *r) const {
+VariableStore::Slot Parser::PlanRun::elementSlotIn(Parser &parser, const ElementRef &e,
+                                                   const Complex *r) {
     const Complex index = r[e.indexRegister];
     return parser.variables.element(e.family, truncToInteger(index.real()),
                                     truncToInteger(index.imag()));
@@ -25,9 +26,13 @@ std::string Parser::PlanRun::nameOf(const Operand &o) const {
     return parser.variables.name(slotOf(o));
 }
 
-Complex Parser::PlanRun::undefined(const Operand &o) const {
-    parser.error({"Error: Variable ", nameOf(o), " is undefined.\n"});
+Complex Parser::PlanRun::undefinedSlot(Parser &parser, VariableStore::Slot s) {
+    parser.error({Message::kVariable, parser.variables.name(s), Message::kIsUndefined});
     return {0, 0};
+}
+
+Complex Parser::PlanRun::undefined(const Operand &o) const {
+    return undefinedSlot(parser, slotOf(o));
 }
 
 Token Parser::PlanRun::token(const Operand &o) const {

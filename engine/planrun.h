@@ -29,8 +29,16 @@ struct Parser::PlanRun {
     VariableStore::Slot elementSlot(const Operand &o) const {
         return elementSlot(plan.elements[o.a], reg);
     }
-    [[gnu::noinline]] VariableStore::Slot elementSlot(const ElementRef &e,
-                                                      const Complex *r) const;
+    VariableStore::Slot elementSlot(const ElementRef &e, const Complex *r) const {
+        return elementSlotIn(parser, e, r);
+    }
+    // The paths out of the instructions take what they need rather than the run, so
+    // that a plan of one instruction keeps the run in registers.
+    [[gnu::noinline]] static VariableStore::Slot elementSlotIn(Parser &parser,
+                                                               const ElementRef &e,
+                                                               const Complex *r);
+    [[gnu::noinline, gnu::cold]] static Complex undefinedSlot(Parser &parser,
+                                                              VariableStore::Slot s);
 
     // An element's slot carries its name, as every slot does.
     [[gnu::noinline]] std::string nameOf(const Operand &o) const;
@@ -48,7 +56,7 @@ struct Parser::PlanRun {
     [[gnu::always_inline]] Complex load(VariableStore::Slot s) const {
         if (parser.variables.defined(s)) [[likely]]
             return parser.variables.value(s);
-        return undefined({Operand::Variable, s, 0});
+        return undefinedSlot(parser, s);
     }
 
     // The operands of an instruction, from the registers `r` or the variables; the
@@ -105,6 +113,14 @@ struct Parser::PlanRun {
             Complex r = y(i, reg);
             VariableStore::Slot t = target(i, reg);
             Complex v = combine(static_cast<BinaryCode>(i.code), load(t), r);
+            parser.variables.set(t, v);
+            return v;
+        }
+        case Instr::AddTo: {
+            Complex r = y(i, reg);
+            VariableStore::Slot t = target(i, reg);
+            Complex l = load(t);
+            Complex v{l.real() + r.real(), l.imag() + r.imag()};
             parser.variables.set(t, v);
             return v;
         }

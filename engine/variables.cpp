@@ -1,5 +1,6 @@
 // Variables (the store's tables of names and elements), function records, calls with an
 // argument list, and the text form of values.
+#include "messages.h"
 #include "parser.h"
 #include "planned.h"
 
@@ -86,7 +87,7 @@ Complex Parser::getVariable(const std::string &name) {
     VariableStore::Slot slot = variables.find(name);
     if (slot != VariableStore::kNone && variables.defined(slot))
         return variables.value(slot);
-    error({"Error: Variable ", name, " is undefined.\n"});
+    error({Message::kVariable, name, Message::kIsUndefined});
     return {0, 0};
 }
 
