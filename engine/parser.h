@@ -110,6 +110,7 @@ public:
     std::shared_ptr<const Plan> makePlan(std::span<const Token> tokens);
     Complex runStraight(const Plan &plan);
     [[gnu::always_inline]] inline Complex runSingle(const Plan &plan);
+    [[gnu::always_inline]] inline bool testSingle(const Plan &plan);
     [[gnu::noinline]] Complex runLonger(const Plan &plan);
     // runPlan as a call, for the paths that must not grow their caller.
     [[gnu::noinline]] Complex runPlanCalled(const Plan &plan);

@@ -130,6 +130,12 @@ struct Parser::PlanRun {
         }
     }
 
+    // Whether a Combine of a test (isTest) holds: its value's truth, as a branch needs it.
+    [[gnu::always_inline]] bool test(const Instr &i, const Complex *reg) const {
+        Complex r = y(i, reg), l = x(i, reg);
+        return holds(static_cast<BinaryCode>(i.code), l, r);
+    }
+
     // The uncommon paths (planrun.cpp): messages, the steps the lowering left as
     // they are, and operands handed to the plain evaluation's operations as tokens.
     [[gnu::noinline, gnu::cold]] Complex undefined(const Operand &o) const;
@@ -157,6 +163,13 @@ struct Parser::PlanRun {
 [[gnu::always_inline]] inline Complex Parser::runSingle(const Plan &plan) {
     PlanRun run{*this, plan, nullptr};
     return run.compute(plan.code.front(), plan.registers.data());
+}
+
+// A plan of one test instruction (isTest) as a branch reads it: whether its value is
+// not zero.
+[[gnu::always_inline]] inline bool Parser::testSingle(const Plan &plan) {
+    PlanRun run{*this, plan, nullptr};
+    return run.test(plan.code.front(), plan.registers.data());
 }
 
 } // namespace Vesk

@@ -96,8 +96,12 @@ template <bool Plainly>
     Complex value = parser.evaluatePlanned(c.tokens, e.slot, from, to);
     if (parser.planReady(e.slot)) {
         e.plan = e.slot.plan.get();
-        if (&e == &c.expression && e.plan->shape == Plan::Single)
+        if (&e == &c.expression && e.plan->shape == Plan::Single) {
             c.single = e.plan;
+            const Instr &i = e.plan->code.front();
+            c.test = c.kind != LineCache::Expression && i.op == Instr::Combine &&
+                     isTest(static_cast<BinaryCode>(i.code));
+        }
     }
     return value;
 }
@@ -162,7 +166,12 @@ template <bool Plainly>
     Complex value;
     if (!Plainly && c.single && parser.singleRuns(*c.single)) [[likely]] {
         // The most common line of a loop: one instruction, then what its statement
-        // does with the value.
+        // does with the value; a condition that is a test branches on it directly.
+        if (c.test) {
+            const bool yes = parser.testSingle(*c.single);
+            engine.takeParserErrors();
+            return branch(c, yes);
+        }
         value = parser.runSingle(*c.single);
         engine.takeParserErrors();
     } else {
@@ -187,27 +196,29 @@ template <bool Plainly>
         // The statements of one expression share one place of evaluation.
         value = evaluateIn<Plainly>(c, c.expression, c.from);
     }
-    switch (c.kind) {
-    case LineCache::Expression:
+    if (c.kind == LineCache::Expression) {
         lastValue = value;
         expressionAt = position + 1;
         return;
-    case LineCache::If:
-        if (!isFalse(value))
-            return;
-        // Where a false `if` lands depends only on the lines, which change only
-        // by a reload (which drops the records) or, in a session, as lines come in.
-        if (c.skipKnown)
-            position = c.target;
-        else if (skipAfterFalseIf(); !interactive) {
-            c.target = position;
-            c.skipKnown = true;
-        }
-        return;
-    default: // Until
-        if (isFalse(value))
+    }
+    branch(c, !isFalse(value));
+}
+
+inline void ZorvicCompiler::Run::branch(LineCache &c, bool holds) {
+    if (c.kind == LineCache::Until) {
+        if (!holds)
             position = c.target;
         return;
+    }
+    if (holds)
+        return;
+    // Where a false `if` lands depends only on the lines, which change only by a
+    // reload (which drops the records) or, in a session, as lines come in.
+    if (c.skipKnown)
+        position = c.target;
+    else if (skipAfterFalseIf(); !interactive) {
+        c.target = position;
+        c.skipKnown = true;
     }
 }
 

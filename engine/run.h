@@ -115,6 +115,7 @@ struct ZorvicCompiler::Run {
         std::size_t from = 0; // where the expression or condition starts
         Planned expression;
         const Plan *single = nullptr; // the expression's plan, when that is one instruction
+        bool test = false;            // if, until: that instruction is a test (isTest)
         std::vector<PrintItem> items;
         std::string label;
         std::size_t target = 0;       // until: where the search for its repeat stops;
@@ -151,6 +152,8 @@ struct ZorvicCompiler::Run {
     void runPlainly(LineCache &c);
     template <bool Plainly> [[gnu::always_inline]] inline void runRecord(LineCache &c);
     template <bool Plainly> [[gnu::noinline]] void print(LineCache &c);
+    // What an if or until does once its condition is known to hold or not.
+    [[gnu::always_inline]] inline void branch(LineCache &c, bool holds);
     template <bool Plainly>
     [[gnu::always_inline]] inline Complex evaluateIn(LineCache &c, Planned &e, std::size_t from,
                                                      std::size_t to = std::dynamic_extent);

@@ -714,6 +714,12 @@ std::vector<LanguageCase> operatorCases() {
          {R"(print 1+i < 2 " " 1+i == 1 " " (1+i) != 1 " " 2 >= 2 " " 2 <= 1 " " 3 > 2)"},
          "1 0 1 1 0 1",
          ""},
+        // At equality, and ordering by the real part only.
+        {"ComparisonsAtTheirBoundary",
+         {R"(print 2 <= 2 " " 2 < 2 " " 2 > 2 " " 2 >= 2 " " 3 <= 2 " " 1 >= 2 " " (1+5i) <= 1 )"
+          R"(" " (1+5i) < 1 " " (1+i) == (1+i))"},
+         "1 0 0 1 0 0 1 0 1",
+         ""},
         {"LogicalOperators",
          {R"(print 2 & 0 " " 2 && 3 " " 0 | 0.5 " " 1 %% 1 " " 1 %% 0)"},
          "0 1 1 0 1",
