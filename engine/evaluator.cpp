@@ -63,7 +63,7 @@ void Parser::budgetExhausted() {
         error({"Error: Work budget used up: more than ", std::to_string(iterationBudget_),
                " calls and built-in steps\n"});
     budgetUsedUp_ = true;
-    unwinding_ = true;
+    setUnwinding(true);
 }
 
 void Parser::error(const char *message) {

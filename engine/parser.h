@@ -178,12 +178,12 @@ private:
         if (unwinding_)
             return false;
         if (stopRequested() || budgetUsedUp_) [[unlikely]] {
-            unwinding_ = true;
+            setUnwinding(true);
             return false;
         }
         if (depth_ > kMaxNesting) [[unlikely]] {
             error(Message::kNestingTooDeep);
-            unwinding_ = true;
+            setUnwinding(true);
             return false;
         }
         return true;
@@ -191,13 +191,12 @@ private:
     void leaveLevels(int levels = 1) {
         depth_ -= levels;
         if (depth_ == 0)
-            unwinding_ = false;
+            setUnwinding(false);
     }
     // Whether `levels` more levels can be entered with every check passing, so that a
     // plan that reaches no deeper may skip the checks.
     [[gnu::always_inline]] bool roomFor(std::uint32_t levels) const {
-        return !unwinding_ && !budgetUsedUp_ &&
-               depth_ + static_cast<int>(levels) <= kMaxNesting && !stopRequested();
+        return depth_ + static_cast<int>(levels) <= reach_ && !stopRequested();
     }
 
     void enterLibrary();
@@ -233,6 +232,14 @@ private:
     bool budgetUsedUp_ = false;
     [[gnu::noinline, gnu::cold]] void budgetExhausted();
     bool unwinding_ = false;
+    // How deep evaluations may go without the checks of enterLevel: kMaxNesting, or
+    // -1 (not at all) while unwinding or once the work budget is used up. One
+    // comparison then stands for the three conditions.
+    int reach_ = kMaxNesting;
+    void setUnwinding(bool on) {
+        unwinding_ = on;
+        reach_ = unwinding_ || budgetUsedUp_ ? -1 : kMaxNesting;
+    }
     std::atomic<bool> stopRequested_{false};
     VariableStore::Slot operandSlots_[2] = {VariableStore::kNone, VariableStore::kNone}; // o1, o2
 };
