@@ -21,6 +21,7 @@
 namespace Vesk {
 
 struct Plan;
+struct Instr;
 
 // Function application has its own fixed level of the reduction; no operator is
 // reduced there.
@@ -110,7 +111,10 @@ public:
     std::shared_ptr<const Plan> makePlan(std::span<const Token> tokens);
     Complex runStraight(const Plan &plan);
     [[gnu::always_inline]] inline Complex runSingle(const Plan &plan);
-    [[gnu::always_inline]] inline bool testSingle(const Plan &plan);
+    [[gnu::always_inline]] inline Complex runSingle(const Plan &plan, const Instr &i,
+                                                    const Complex *literals);
+    [[gnu::always_inline]] inline bool testSingle(const Plan &plan, const Instr &i,
+                                                  const Complex *literals);
     [[gnu::noinline]] Complex runLonger(const Plan &plan);
     // runPlan as a call, for the paths that must not grow their caller.
     [[gnu::noinline]] Complex runPlanCalled(const Plan &plan);

@@ -161,15 +161,22 @@ struct Parser::PlanRun {
 // One computing instruction: its operands are literals or variables, so it reads
 // the initial values and needs no registers of its own.
 [[gnu::always_inline]] inline Complex Parser::runSingle(const Plan &plan) {
+    return runSingle(plan, plan.code.front(), plan.registers.data());
+}
+
+// The same with the plan's instruction and literals at hand.
+[[gnu::always_inline]] inline Complex Parser::runSingle(const Plan &plan, const Instr &i,
+                                                       const Complex *literals) {
     PlanRun run{*this, plan, nullptr};
-    return run.compute(plan.code.front(), plan.registers.data());
+    return run.compute(i, literals);
 }
 
 // A plan of one test instruction (isTest) as a branch reads it: whether its value is
 // not zero.
-[[gnu::always_inline]] inline bool Parser::testSingle(const Plan &plan) {
+[[gnu::always_inline]] inline bool Parser::testSingle(const Plan &plan, const Instr &i,
+                                                      const Complex *literals) {
     PlanRun run{*this, plan, nullptr};
-    return run.test(plan.code.front(), plan.registers.data());
+    return run.test(i, literals);
 }
 
 } // namespace Vesk

@@ -98,7 +98,9 @@ template <bool Plainly>
         e.plan = e.slot.plan.get();
         if (&e == &c.expression && e.plan->shape == Plan::Single) {
             c.single = e.plan;
-            const Instr &i = e.plan->code.front();
+            c.instruction = &e.plan->code.front();
+            c.literals = e.plan->registers.data();
+            const Instr &i = *c.instruction;
             c.test = c.kind != LineCache::Expression && i.op == Instr::Combine &&
                      isTest(static_cast<BinaryCode>(i.code));
         }
@@ -108,16 +110,13 @@ template <bool Plainly>
 
 void ZorvicCompiler::Run::planned() {
     RecentRecord &recent = recentRecords[position % kRecentRecords];
-    std::uint32_t note;
-    if (recent.line == position + 1) [[likely]] {
-        note = recent.note;
-    } else {
-        note = program.note(position);
+    if (recent.line != position + 1) [[unlikely]] {
+        std::uint32_t note = program.note(position);
         if (note == 0) [[unlikely]]
             return plannedFirst();
-        recent = {static_cast<std::uint32_t>(position + 1), note};
+        recent = {static_cast<std::uint32_t>(position + 1), &records[note - 1]};
     }
-    runRecord<false>(records[note - 1]);
+    runRecord<false>(*recent.record);
 }
 
 [[gnu::noinline]] void ZorvicCompiler::Run::plannedFirst() {
@@ -126,6 +125,8 @@ void ZorvicCompiler::Run::planned() {
         program.markSeen(position);
         return line(std::move(tokens));
     }
+    if (records.size() == records.capacity())
+        forgetRecent(); // the records are about to move
     records.emplace_back();
     program.setNote(position, static_cast<std::uint32_t>(records.size()));
     LineCache &c = records.back();
@@ -168,11 +169,11 @@ template <bool Plainly>
         // The most common line of a loop: one instruction, then what its statement
         // does with the value; a condition that is a test branches on it directly.
         if (c.test) {
-            const bool yes = parser.testSingle(*c.single);
+            const bool yes = parser.testSingle(*c.single, *c.instruction, c.literals);
             engine.takeParserErrors();
             return branch(c, yes);
         }
-        value = parser.runSingle(*c.single);
+        value = parser.runSingle(*c.single, *c.instruction, c.literals);
         engine.takeParserErrors();
     } else {
         switch (c.kind) {

@@ -9,6 +9,7 @@
 #include "planned.h"
 #include "program.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -114,8 +115,12 @@ struct ZorvicCompiler::Run {
         Kind kind = Plain;
         std::size_t from = 0; // where the expression or condition starts
         Planned expression;
-        const Plan *single = nullptr; // the expression's plan, when that is one instruction
-        bool test = false;            // if, until: that instruction is a test (isTest)
+        // The expression's plan when that is one instruction, the instruction and the
+        // plan's literals: a loop's commonest line runs from the record alone.
+        const Plan *single = nullptr;
+        const Instr *instruction = nullptr;
+        const Complex *literals = nullptr;
+        bool test = false; // if, until: that instruction is a test (isTest)
         std::vector<PrintItem> items;
         std::string label;
         std::size_t target = 0;       // until: where the search for its repeat stops;
@@ -128,12 +133,15 @@ struct ZorvicCompiler::Run {
     // The records of the lines that ran more than once; a line's note in the program
     // is its record's position + 1.
     std::vector<LineCache> records;
-    // The notes of lines run lately, by line: a loop finds its records in one step
-    // rather than through the program's blocks.
+    // The records of lines run lately, by line: a loop finds its records in one step
+    // rather than through the program's blocks. Forgotten whenever the records move.
     struct RecentRecord {
         std::uint32_t line = 0; // position + 1, 0 for none
-        std::uint32_t note = 0;
+        LineCache *record = nullptr;
     };
+    void forgetRecent() {
+        std::fill(std::begin(recentRecords), std::end(recentRecords), RecentRecord{});
+    }
     static constexpr std::size_t kRecentRecords = 256;
     RecentRecord recentRecords[kRecentRecords];
 

@@ -172,7 +172,7 @@ void ZorvicCompiler::Run::forgetRuns() {
     program.forgetRuns();
     program.linesChanged();
     records.clear();
-    std::fill(std::begin(recentRecords), std::end(recentRecords), RecentRecord{});
+    forgetRecent();
     hostView.reset();
 }
 
