@@ -37,18 +37,19 @@ public:
     TokenMembers &operator=(std::initializer_list<Token> members);
     ~TokenMembers();
 
+    // Defined after Token, which they need complete.
     const std::vector<Token> &items() const;
     std::vector<Token> &items();
     operator const std::vector<Token> &() const { return items(); }
 
-    std::size_t size() const { return members_ ? members_->size() : 0; }
+    std::size_t size() const;
     bool empty() const { return size() == 0; }
     const Token &operator[](std::size_t k) const;
     void push_back(Token t);
-    auto begin() const { return items().begin(); }
-    auto end() const { return items().end(); }
-    auto begin() { return items().begin(); }
-    auto end() { return items().end(); }
+    std::vector<Token>::const_iterator begin() const;
+    std::vector<Token>::const_iterator end() const;
+    std::vector<Token>::iterator begin();
+    std::vector<Token>::iterator end();
 
 private:
     std::unique_ptr<std::vector<Token>> members_;
@@ -107,7 +108,14 @@ inline std::vector<Token> &TokenMembers::items() {
     return *members_;
 }
 
+inline std::size_t TokenMembers::size() const { return members_ ? members_->size() : 0; }
+
 inline const Token &TokenMembers::operator[](std::size_t k) const { return (*members_)[k]; }
+
+inline std::vector<Token>::const_iterator TokenMembers::begin() const { return items().begin(); }
+inline std::vector<Token>::const_iterator TokenMembers::end() const { return items().end(); }
+inline std::vector<Token>::iterator TokenMembers::begin() { return items().begin(); }
+inline std::vector<Token>::iterator TokenMembers::end() { return items().end(); }
 
 inline void TokenMembers::push_back(Token t) { items().push_back(std::move(t)); }
 
