@@ -116,11 +116,10 @@ struct Parser::PlanRun {
             parser.variables.set(t, v);
             return v;
         }
-        case Instr::AddTo: {
+        case Instr::AddTo: { // Update with its code known, so combine folds to the sum
             Complex r = y(i, reg);
             VariableStore::Slot t = target(i, reg);
-            Complex l = load(t);
-            Complex v{l.real() + r.real(), l.imag() + r.imag()};
+            Complex v = combine(BinaryCode::AddAssign, load(t), r);
             parser.variables.set(t, v);
             return v;
         }
