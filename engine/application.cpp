@@ -62,7 +62,7 @@ Complex Parser::applyFunction(const Token &function, const Token &argument) {
     if (int e = elementaryIndex(name); e >= 0)
         return applyElementary(e, z);
     if (record == functionTable.end()) {
-        error({"Error: Function ", name, " is undefined.\n"});
+        error({Message::kFunction, name, Message::kIsUndefined});
         return {0, 0};
     }
     if (record->second.type == ExpressionFunction)

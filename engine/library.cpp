@@ -210,7 +210,8 @@ Complex strlenOf(std::vector<Token> args, bool &ok, BuiltinContext &) {
 // Remembers variables and puts them back; one that did not exist comes back as 0.
 class SavedVariables {
 public:
-    SavedVariables(BuiltinContext &engine, std::initializer_list<const char *> names) : engine_(engine) {
+    SavedVariables(BuiltinContext &engine, std::initializer_list<const char *> names)
+        : engine_(engine) {
         for (const char *n : names)
             saved_.push_back({n, engine.hasVariable(n) ? engine.getVariable(n) : Complex()});
     }
@@ -281,7 +282,9 @@ Complex solveOf(std::vector<Token> args, bool &ok, BuiltinContext &engine) {
 // ---- The complex prelude's built-ins ---------------------------------------------
 // No operator yields the parts of a number, so these cannot be written in Zorvic.
 
-Complex realPartOf(std::vector<Complex> args, bool &, BuiltinContext &) { return {args[0].real(), 0}; }
+Complex realPartOf(std::vector<Complex> args, bool &, BuiltinContext &) {
+    return {args[0].real(), 0};
+}
 Complex imaginaryPartOf(std::vector<Complex> args, bool &, BuiltinContext &) {
     return {args[0].imag(), 0};
 }

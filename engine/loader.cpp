@@ -29,8 +29,8 @@ void ZorvicCompiler::loadProgram(std::istream &stream, Program &program, Text te
     // The text of a regular file is kept whole: room for it at once spares the copies
     // of a growing string, which would hold a long program twice over for a moment.
     if (const auto *file = dynamic_cast<const ProgramFile *>(&stream))
-        program.reserveMainText(
-            static_cast<std::size_t>(std::min<std::uintmax_t>(file->sizeHint() + 1, programBound())));
+        program.reserveMainText(static_cast<std::size_t>(
+            std::min<std::uintmax_t>(file->sizeHint() + 1, programBound())));
     loadLines(stream, program, text, 0);
 }
 

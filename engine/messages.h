@@ -48,8 +48,10 @@ inline constexpr const char *kLValueRequired = "Error: L-value required in \"";
 inline constexpr const char *kUnknownBinaryOperator = "Error: Unknown binary operator : ";
 // Then the symbol and a line feed
 inline constexpr const char *kUnknownUnaryOperator = "Error: Unknown unary operator: ";
-// Around the name of a variable read before it has a value
+// Around the name of a variable read before it has a value, or of a function applied
+// that has no record
 inline constexpr const char *kVariable = "Error: Variable ";
+inline constexpr const char *kFunction = "Error: Function ";
 inline constexpr const char *kIsUndefined = " is undefined.\n";
 
 } // namespace Vesk::Message

@@ -116,7 +116,8 @@ public:
     [[gnu::always_inline]] inline bool testSingle(const Plan &plan, const Instr &i,
                                                   const Complex *literals);
     [[gnu::noinline]] Complex runLonger(const Plan &plan);
-    // runPlan as a call, for the paths that must not grow their caller.
+    // runPlan as a call, every shape in one, for the paths that must not grow their
+    // caller (a record's expression that is more than one instruction).
     [[gnu::noinline]] Complex runPlanCalled(const Plan &plan);
     // Kept out of line, so that the common paths above need not set up its frame.
     [[gnu::noinline]] Complex runSteps(const Plan &plan);

@@ -139,7 +139,7 @@ Complex Parser::PlanRun::applyTo(const Step &s, Complex z) const {
         return applyElementary(s.code - 1, z);
     const Function *record = recordOf(s, s.x);
     if (!record) {
-        parser.error({"Error: Function ", plan.texts[s.x], " is undefined.\n"});
+        parser.error({Message::kFunction, plan.texts[s.x], Message::kIsUndefined});
         return {0, 0};
     }
     if (record->type == ExpressionFunction)
@@ -212,7 +212,10 @@ Complex Parser::runPlanCalled(const Plan &plan) {
     return runSteps(plan);
 }
 
-// The plans of more than one instruction, and those that must check on their way.
+// The plans of more than one instruction, and those that must check on their way:
+// runPlan's own way on. It leaves out runPlanCalled's copy of a one-instruction run,
+// so that a function body's run keeps a small frame (merged into one, function_call
+// ran 1.4% more instructions).
 Complex Parser::runLonger(const Plan &plan) {
     if (plan.shape == Plan::Straight && roomFor(plan.depthNeeded)) [[likely]]
         return runStraight(plan);

@@ -154,17 +154,17 @@ Complex Parser::evaluateBound(const Function &function, Bindings slots, BoundVal
 Complex Parser::callWithList(const std::string &name, const std::vector<Token> &elements) {
     auto it = functionTable.find(name);
     if (it == functionTable.end()) {
-        error("Error: Function " + name + " is undefined.\n");
+        error({Message::kFunction, name, Message::kIsUndefined});
         return {0, 0};
     }
     const Function &f = it->second;
     if (f.type != NumericBuiltin && f.type != TokenBuiltin) {
-        error("Error: Function " + name + " cannot take multiple parameters.\n");
+        error({Message::kFunction, name, " cannot take multiple parameters.\n"});
         return {0, 0};
     }
     if (elements.size() < f.minParams || elements.size() > f.maxParams) {
-        error("Error: Function " + name + " must take " + std::to_string(f.minParams) + " to " +
-              std::to_string(f.maxParams) + " parameters.\n");
+        error({Message::kFunction, name, " must take ", std::to_string(f.minParams), " to ",
+               std::to_string(f.maxParams), " parameters.\n"});
         return {0, 0};
     }
     bool ok = true;
@@ -187,7 +187,7 @@ Complex Parser::callWithList(const std::string &name, const std::vector<Token> &
         result = entry(elements, ok, *this);
     }
     if (!ok) {
-        error("Error: Function " + name + " is undefined.\n");
+        error({Message::kFunction, name, Message::kIsUndefined});
         return {0, 0};
     }
     return result;
