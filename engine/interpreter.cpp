@@ -49,16 +49,22 @@ Complex ZorvicCompiler::runLines(Run &run) {
             reportError("Errors not allowed, for now.");
             return {0, 0};
         }
-        currentLine = static_cast<long>(run.position) + 1;
-        if (limits_.lines && ++linesExecuted_ > limits_.lines) [[unlikely]] {
-            reportError("Error: Work budget used up: more than " + std::to_string(limits_.lines) +
-                        " lines executed\n");
-            return {0, 0};
+        // The lines a loop keeps records for run on their own until one needs this
+        // loop; then this loop runs it, or makes its checks after the one that ran last.
+        if (plain || !run.runRecorded()) {
+            if (run.position >= run.program.size())
+                break;
+            currentLine = static_cast<long>(run.position) + 1;
+            if (limits_.lines && ++linesExecuted_ > limits_.lines) [[unlikely]] {
+                reportError("Error: Work budget used up: more than " +
+                            std::to_string(limits_.lines) + " lines executed\n");
+                return {0, 0};
+            }
+            if (plain)
+                run.line(run.program.tokens(run.position));
+            else
+                run.planned();
         }
-        if (plain)
-            run.line(run.program.tokens(run.position));
-        else
-            run.planned();
         // A stop that cut the line short is reported with that line, also when it
         // is the last: the run must not pass for a success with the unwound value.
         if (parser->stopRequested() && !errorFlag) [[unlikely]] {

@@ -108,6 +108,12 @@ public:
     // Whether a plan of one instruction runs as it is (runSingle), rather than through
     // runPlan's checks and reports.
     [[gnu::always_inline]] inline bool singleRuns(const Plan &plan) const;
+    // Whether `levels` more levels are within the nesting limit and nothing unwinds:
+    // all a plan that reaches no deeper needs once a stop request is known not to be
+    // made (roomFor, without that check).
+    [[gnu::always_inline]] bool depthAllows(std::uint32_t levels) const {
+        return depth_ + static_cast<int>(levels) <= reach_;
+    }
     std::shared_ptr<const Plan> makePlan(std::span<const Token> tokens);
     Complex runStraight(const Plan &plan);
     [[gnu::always_inline]] inline Complex runSingle(const Plan &plan);
@@ -201,7 +207,7 @@ private:
     // Whether `levels` more levels can be entered with every check passing, so that a
     // plan that reaches no deeper may skip the checks.
     [[gnu::always_inline]] bool roomFor(std::uint32_t levels) const {
-        return depth_ + static_cast<int>(levels) <= reach_ && !stopRequested();
+        return depthAllows(levels) && !stopRequested();
     }
 
     void enterLibrary();

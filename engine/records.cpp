@@ -3,6 +3,7 @@
 // again keeps its record, with the plans of its expressions; a line that runs the
 // plain way gets a record for that run, whose expressions are reduced plainly. The
 // statements' effects are those of statements.cpp.
+#include "engine_limits.h"
 #include "run.h"
 
 namespace Vesk {
@@ -11,6 +12,19 @@ namespace Vesk {
 // which is no comment and is not scanned for input again.
 void ZorvicCompiler::Run::analyse(LineCache &c, const ZorvicLine &tokens, std::size_t at,
                                   bool typed) {
+    analyseKind(c, tokens, at, typed);
+    switch (c.kind) {
+    case LineCache::Blank:
+    case LineCache::Marker: c.onward = LineCache::Nothing; break;
+    case LineCache::Goto:
+    case LineCache::Call: c.onward = LineCache::Jump; break;
+    case LineCache::Return: c.onward = LineCache::Back; break;
+    default: c.onward = LineCache::Alone; break;
+    }
+}
+
+void ZorvicCompiler::Run::analyseKind(LineCache &c, const ZorvicLine &tokens, std::size_t at,
+                                      bool typed) {
     c.kind = LineCache::Plain;
     if (tokens.empty() || (!typed && tokens.front().isOperator("//"))) {
         c.kind = LineCache::Blank;
@@ -103,7 +117,12 @@ template <bool Plainly>
             const Instr &i = *c.instruction;
             c.test = c.kind != LineCache::Expression && i.op == Instr::Combine &&
                      isTest(static_cast<BinaryCode>(i.code));
+            if (e.plan->depthNeeded == 1)
+                c.onward = LineCache::Single;
         }
+        // Only an expression, if or until has an expression of its own.
+        if (&e == &c.expression && c.onward == LineCache::Alone)
+            c.onward = LineCache::Evaluated;
     }
     return value;
 }
@@ -162,19 +181,90 @@ bool ZorvicCompiler::Run::needsTokens(const LineCache &c) {
 
 void ZorvicCompiler::Run::runPlainly(LineCache &c) { runRecord<true>(c); }
 
+// The most common line of a loop: one instruction, then what its statement does with
+// the value; a condition that is a test branches on it directly. `at`: the line's
+// position before it ran, where its errors are reported.
+[[gnu::always_inline]] inline void ZorvicCompiler::Run::runSingleLine(LineCache &c,
+                                                                     std::size_t at) {
+    if (c.test) {
+        const bool yes = parser.testSingle(*c.single, *c.instruction, c.literals);
+        if (parser.errorPending) [[unlikely]]
+            reportParserErrors(at);
+        return branch(c, yes);
+    }
+    const Complex value = parser.runSingle(*c.single, *c.instruction, c.literals);
+    if (parser.errorPending) [[unlikely]]
+        reportParserErrors(at);
+    conclude(c, value);
+}
+
+void ZorvicCompiler::Run::reportParserErrors(std::size_t at) {
+    engine.currentLine = static_cast<long>(at) + 1;
+    engine.moveParserErrors();
+}
+
+// A goto or call whose label line is known and that can neither fail nor end the run.
+inline bool ZorvicCompiler::Run::jumpKnown(const LineCache &c) const {
+    return program.labelsUnchangedSince(c.labelsSeen) && c.target < program.size() &&
+           (c.kind == LineCache::Goto || engine.callStack.size() <= kMaxPendingCalls);
+}
+
+bool ZorvicCompiler::Run::runRecorded() {
+    // A line of one instruction reaches one level, and nothing such a line does
+    // changes how deep evaluations may go: one check stands for all of them.
+    const std::uint64_t limit = engine.limits_.lines ? engine.limits_.lines : ~std::uint64_t(0);
+    if (!parser.depthAllows(1) || engine.linesExecuted_ >= limit)
+        return false;
+    std::uint64_t left = limit - engine.linesExecuted_;
+    bool handBack = false; // the line that ran last is left to the main loop's checks
+    while (left != 0) {
+        const std::size_t at = position;
+        // No line past the last has a record, so this also ends the run at the end.
+        const RecentRecord &recent = recentRecords[at % kRecentRecords];
+        if (recent.line != at + 1)
+            break;
+        LineCache &c = *recent.record;
+        switch (c.onward) {
+        case LineCache::Single: runSingleLine(c, at); break;
+        case LineCache::Evaluated:
+            // An evaluation reports what it meets through the parser, the nesting
+            // limit and the used-up work budget too: nothing changes how deep the
+            // next line may go without an error that hands the run back.
+            engine.currentLine = static_cast<long>(at) + 1;
+            conclude(c, evaluateIn<false>(c, c.expression, c.from));
+            break;
+        case LineCache::Jump:
+            if (!jumpKnown(c))
+                goto leave;
+            jumpTo(c.target, c.kind == LineCache::Call);
+            break;
+        case LineCache::Back:
+            if (engine.callStack.empty())
+                goto leave;
+            returnNow();
+            break;
+        case LineCache::Nothing: break;
+        case LineCache::Alone: goto leave;
+        }
+        --left;
+        // What the main loop checks after a line, it checks after this one.
+        if (engine.errorFlag || parser.stopRequested()) [[unlikely]] {
+            engine.currentLine = static_cast<long>(at) + 1;
+            handBack = true;
+            break;
+        }
+        ++position;
+    }
+leave:
+    engine.linesExecuted_ = limit - left;
+    return handBack;
+}
+
 template <bool Plainly>
 [[gnu::always_inline]] inline void ZorvicCompiler::Run::runRecord(LineCache &c) {
     Complex value;
     if (!Plainly && c.single && parser.singleRuns(*c.single)) [[likely]] {
-        // The most common line of a loop: one instruction, then what its statement
-        // does with the value; a condition that is a test branches on it directly.
-        if (c.test) {
-            const bool yes = parser.testSingle(*c.single, *c.instruction, c.literals);
-            engine.takeParserErrors();
-            return branch(c, yes);
-        }
-        value = parser.runSingle(*c.single, *c.instruction, c.literals);
-        engine.takeParserErrors();
+        return runSingleLine(c, position);
     } else {
         switch (c.kind) {
         case LineCache::Blank:
@@ -197,6 +287,11 @@ template <bool Plainly>
         // The statements of one expression share one place of evaluation.
         value = evaluateIn<Plainly>(c, c.expression, c.from);
     }
+    conclude(c, value);
+}
+
+// What an expression, if or until does with its value.
+inline void ZorvicCompiler::Run::conclude(LineCache &c, Complex value) {
     if (c.kind == LineCache::Expression) {
         lastValue = value;
         expressionAt = position + 1;

@@ -113,6 +113,11 @@ struct ZorvicCompiler::Run {
             Exit,
         };
         Kind kind = Plain;
+        // How the line runs among the recorded lines of a loop (runRecorded): its one
+        // instruction, its expression's plan, a jump, a return, nothing at all, or
+        // only by the main loop.
+        enum Onward : std::uint8_t { Alone, Single, Evaluated, Jump, Back, Nothing };
+        Onward onward = Alone;
         std::size_t from = 0; // where the expression or condition starts
         Planned expression;
         // The expression's plan when that is one instruction, the instruction and the
@@ -155,11 +160,23 @@ struct ZorvicCompiler::Run {
     void planned();
     [[gnu::noinline]] void plannedFirst();
     void analyse(LineCache &c, const ZorvicLine &tokens, std::size_t at, bool typed = false);
+    void analyseKind(LineCache &c, const ZorvicLine &tokens, std::size_t at, bool typed);
     static bool needsTokens(const LineCache &c);
     // Runs a record of one run, its expressions reduced plainly.
     void runPlainly(LineCache &c);
     template <bool Plainly> [[gnu::always_inline]] inline void runRecord(LineCache &c);
     template <bool Plainly> [[gnu::noinline]] void print(LineCache &c);
+    // Runs the lines from `position` on while each is a record that needs nothing of
+    // the main loop but its checks (one instruction, a known jump, a return from a
+    // call, a marker), with those checks made here: a loop's lines run one after
+    // another without a round of the main loop each. False when it stops before a
+    // line it leaves to the main loop (or at the end); true when the line it ran last
+    // needs the checks the main loop makes after a line (an error, a stop request).
+    bool runRecorded();
+    [[gnu::always_inline]] inline void runSingleLine(LineCache &c, std::size_t at);
+    [[gnu::noinline, gnu::cold]] void reportParserErrors(std::size_t at);
+    bool jumpKnown(const LineCache &c) const;
+    [[gnu::always_inline]] inline void conclude(LineCache &c, Complex value);
     // What an if or until does once its condition is known to hold or not.
     [[gnu::always_inline]] inline void branch(LineCache &c, bool holds);
     template <bool Plainly>

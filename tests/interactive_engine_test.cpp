@@ -58,6 +58,20 @@ TEST(InteractiveStep, ARecordedLineThatFailsStopsItsRunEveryTime) {
                   failed + failed);
 }
 
+// Once the work budget is used up every evaluation is abandoned, also those of a
+// loop's lines that have records: here the `if` is false (abandoned) in every round
+// after it, so each round passes the goto of the loop and takes the one after it.
+TEST(InteractiveStep, AfterTheWorkBudgetTheRecordedLinesAreAbandonedToo) {
+    Session s;
+    s.engine.setLimits({60, 3});
+    s.enter({"function \"g\" \"x\" x + 1", "n = 0", "label \"top\"", "n += 1", "print \".\"",
+             "if n != 3", "goto \"top\"", "g(g(g(g(1))))", "goto \"top\""});
+    EXPECT_EQ(s.transcript,
+              "=0;=1;...[Line 8: Error: Work budget used up: more than 3 calls and built-in "
+              "steps\n]=0;.........[Line 9: Error: Work budget used up: more than 60 lines "
+              "executed\n]");
+}
+
 TEST(InteractiveStep, FalseIfSkipsTheNextEnteredLineOrBlock) {
     Session s;
     s.enter({"if 0", "print \"skipped\"", "print \"a\"", "if 0", "begin", "print \"b\"",

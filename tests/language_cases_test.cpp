@@ -323,6 +323,29 @@ std::vector<LanguageCase> statementCases() {
           R"(print i ":" j " ")", "until j == 2", "until i == 2"},
          "1:1 1:2 2:1 2:2 ",
          ""},
+        // A loop's lines run from their records after a round or two; the error of a
+        // later round ends the run as the first round's would, in a line of one
+        // instruction, a condition that jumps back, or a line with a call.
+        {"AnErrorInALaterRoundEndsTheRun",
+         {"a[1] = 1", "a[2] = 2", "k = 0", "acc = 0", "repeat", "k += 1", "acc += a[k]",
+          "until k == 5", "print acc"},
+         "",
+         "Line 7: Error: Variable +a3i0 is undefined.\nLine 7: Errors not allowed, for now."},
+        {"AnErrorInALaterRoundOfTheCondition",
+         {"a[1] = 1", "a[2] = 2", "k = 0", "repeat", "k += 1", "until a[k] == 9", "print k"},
+         "",
+         "Line 6: Error: Variable +a3i0 is undefined.\nLine 6: Errors not allowed, for now."},
+        {"AnErrorInALaterRoundOfACall",
+         {R"(function "f" "x" x*2)", "a[1] = 1", "a[2] = 2", "k = 0", "acc = 0", "repeat",
+          "k += 1", "acc += f(a[k])", "until k == 5", "print acc"},
+         "",
+         "Line 8: Error: Variable +a3i0 is undefined.\nLine 8: Errors not allowed, for now."},
+        {"ALoopOfJumpsCallsAndSkips",
+         {"n = 0", "s = 0", R"(label "top")", "n += 1", R"(call "add")", "if n == 2",
+          "s += 100", "if n < 5", R"(goto "top")", R"(print n " " s)", "exit",
+          R"(procedure "add")", "s += n", "return"},
+         "5 115",
+         ""},
         // Without a repeat the search stops at the first line, and execution goes
         // on with the second.
         {"UntilWithoutRepeatResumesAfterTheFirstLine",

@@ -109,4 +109,40 @@ INSTANTIATE_TEST_SUITE_P(
                                "Line 31: Error: The run was stopped\n"}),
     [](const auto &info) { return std::string(info.param.name); });
 
+// A stop ends a loop that would never end, also one whose lines run from their
+// records, one after another; it is reported with one of the loop's lines.
+TEST(StopDuringALoop, EndsTheRunAtALineOfTheLoop) {
+    struct Loop {
+        const char *lines; // after the first line, which reads input
+        int first, last;   // the loop's lines
+    };
+    for (const Loop &loop : {Loop{"repeat\nk += 1\nuntil k == 0\n", 2, 4},
+                             Loop{"function \"f\" \"x\" x*2\nrepeat\nk += f(1)\nuntil k == 0\n", 3,
+                                  5}}) {
+        SCOPED_TRACE(loop.lines);
+        ZorvicCompiler engine;
+        SignallingInput typed("3\n");
+        std::istream in(&typed);
+        std::ostringstream console;
+        engine.setConsole(&in, &console);
+        std::future<void> reached = typed.reached();
+        std::istringstream program(std::string("k = input\n") + loop.lines);
+        std::thread run([&] { engine.run(program); });
+        reached.wait();
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        engine.requestStop();
+        auto ended = std::async(std::launch::async, [&] { run.join(); });
+        if (ended.wait_for(std::chrono::seconds(60)) != std::future_status::ready) {
+            ADD_FAILURE() << "the run went on after the stop";
+            std::abort(); // the engine is still in use on the other thread
+        }
+        const std::string errors = engine.errorText();
+        bool atALoopLine = false;
+        for (int line = loop.first; line <= loop.last; ++line)
+            atALoopLine = atALoopLine ||
+                          errors == "Line " + std::to_string(line) + ": Error: The run was stopped\n";
+        EXPECT_TRUE(atALoopLine) << errors;
+    }
+}
+
 } // namespace
