@@ -183,19 +183,19 @@ void ZorvicCompiler::Run::runPlainly(LineCache &c) { runRecord<true>(c); }
 
 // The most common line of a loop: one instruction, then what its statement does with
 // the value; a condition that is a test branches on it directly. `at`: the line's
-// position before it ran, where its errors are reported.
-[[gnu::always_inline]] inline void ZorvicCompiler::Run::runSingleLine(LineCache &c,
-                                                                     std::size_t at) {
+// position, where its errors are reported; the position after it is returned.
+[[gnu::always_inline]] inline std::size_t ZorvicCompiler::Run::runSingleLine(LineCache &c,
+                                                                            std::size_t at) {
     if (c.test) {
         const bool yes = parser.testSingle(*c.single, *c.instruction, c.literals);
         if (parser.errorPending) [[unlikely]]
             reportParserErrors(at);
-        return branch(c, yes);
+        return branchFrom(c, yes, at);
     }
     const Complex value = parser.runSingle(*c.single, *c.instruction, c.literals);
     if (parser.errorPending) [[unlikely]]
         reportParserErrors(at);
-    conclude(c, value);
+    return concludeFrom(c, value, at);
 }
 
 void ZorvicCompiler::Run::reportParserErrors(std::size_t at) {
@@ -217,45 +217,51 @@ bool ZorvicCompiler::Run::runRecorded() {
         return false;
     std::uint64_t left = limit - engine.linesExecuted_;
     bool handBack = false; // the line that ran last is left to the main loop's checks
+    // The position stays in a register: written to memory and read back for every
+    // line, it made count_loop take a quarter longer.
+    std::size_t at = position;
     while (left != 0) {
-        const std::size_t at = position;
         // No line past the last has a record, so this also ends the run at the end.
         const RecentRecord &recent = recentRecords[at % kRecentRecords];
         if (recent.line != at + 1)
             break;
         LineCache &c = *recent.record;
-        switch (c.onward) {
-        case LineCache::Single: runSingleLine(c, at); break;
-        case LineCache::Evaluated:
+        std::size_t next; // where the run goes on from, before the step to the next line
+        // Tests in the order of how common the lines are, rather than a switch
+        // (measured slower).
+        if (c.onward == LineCache::Single) {
+            next = runSingleLine(c, at);
+        } else if (c.onward == LineCache::Jump) {
+            if (!jumpKnown(c))
+                break;
+            next = jumped(c.target, c.kind == LineCache::Call, at);
+        } else if (c.onward == LineCache::Evaluated) {
             // An evaluation reports what it meets through the parser, the nesting
             // limit and the used-up work budget too: nothing changes how deep the
-            // next line may go without an error that hands the run back.
+            // next line may go without an error that hands the run back. It reads
+            // nothing of the run's position (the plan is made).
             engine.currentLine = static_cast<long>(at) + 1;
-            conclude(c, evaluateIn<false>(c, c.expression, c.from));
-            break;
-        case LineCache::Jump:
-            if (!jumpKnown(c))
-                goto leave;
-            jumpTo(c.target, c.kind == LineCache::Call);
-            break;
-        case LineCache::Back:
+            next = concludeFrom(c, evaluateIn<false>(c, c.expression, c.from), at);
+        } else if (c.onward == LineCache::Back) {
             if (engine.callStack.empty())
-                goto leave;
-            returnNow();
+                break;
+            next = returned();
+        } else if (c.onward == LineCache::Nothing) {
+            next = at;
+        } else {
             break;
-        case LineCache::Nothing: break;
-        case LineCache::Alone: goto leave;
         }
         --left;
         // What the main loop checks after a line, it checks after this one.
         if (engine.errorFlag || parser.stopRequested()) [[unlikely]] {
             engine.currentLine = static_cast<long>(at) + 1;
             handBack = true;
+            at = next;
             break;
         }
-        ++position;
+        at = next + 1;
     }
-leave:
+    position = at;
     engine.linesExecuted_ = limit - left;
     return handBack;
 }
@@ -264,7 +270,8 @@ template <bool Plainly>
 [[gnu::always_inline]] inline void ZorvicCompiler::Run::runRecord(LineCache &c) {
     Complex value;
     if (!Plainly && c.single && parser.singleRuns(*c.single)) [[likely]] {
-        return runSingleLine(c, position);
+        position = runSingleLine(c, position);
+        return;
     } else {
         switch (c.kind) {
         case LineCache::Blank:
@@ -287,35 +294,37 @@ template <bool Plainly>
         // The statements of one expression share one place of evaluation.
         value = evaluateIn<Plainly>(c, c.expression, c.from);
     }
-    conclude(c, value);
+    position = concludeFrom(c, value, position);
 }
 
-// What an expression, if or until does with its value.
-inline void ZorvicCompiler::Run::conclude(LineCache &c, Complex value) {
+// What an expression, if or until at `at` does with its value: where the run goes on
+// from (before the step to the next line).
+inline std::size_t ZorvicCompiler::Run::concludeFrom(LineCache &c, Complex value,
+                                                    std::size_t at) {
     if (c.kind == LineCache::Expression) {
         lastValue = value;
-        expressionAt = position + 1;
-        return;
+        expressionAt = at + 1;
+        return at;
     }
-    branch(c, !isFalse(value));
+    return branchFrom(c, !isFalse(value), at);
 }
 
-inline void ZorvicCompiler::Run::branch(LineCache &c, bool holds) {
-    if (c.kind == LineCache::Until) {
-        if (!holds)
-            position = c.target;
-        return;
-    }
+inline std::size_t ZorvicCompiler::Run::branchFrom(LineCache &c, bool holds, std::size_t at) {
+    if (c.kind == LineCache::Until)
+        return holds ? at : c.target;
     if (holds)
-        return;
+        return at;
     // Where a false `if` lands depends only on the lines, which change only by a
     // reload (which drops the records) or, in a session, as lines come in.
     if (c.skipKnown)
-        position = c.target;
-    else if (skipAfterFalseIf(); !interactive) {
+        return c.target;
+    position = at;
+    skipAfterFalseIf();
+    if (!interactive) {
         c.target = position;
         c.skipKnown = true;
     }
+    return position;
 }
 
 template <bool Plainly> [[gnu::noinline]] void ZorvicCompiler::Run::print(LineCache &c) {

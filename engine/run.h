@@ -61,6 +61,19 @@ struct ZorvicCompiler::Run {
     void skipAfterFalseIf();
     void jumpTo(std::size_t found, bool isCall);
     void returnNow();
+    // A jump from `from` to the line `found` that passed jumpTo's checks: where the
+    // run goes on from.
+    std::size_t jumped(std::size_t found, bool isCall, std::size_t from) {
+        if (isCall)
+            engine.callStack.push_back(from);
+        return found;
+    }
+    // A return when a call is pending: the position of that call.
+    std::size_t returned() {
+        const std::size_t back = engine.callStack.back();
+        engine.callStack.pop_back();
+        return back;
+    }
     void exitNow();
     void reload();
     void forgetRuns();
@@ -173,12 +186,15 @@ struct ZorvicCompiler::Run {
     // line it leaves to the main loop (or at the end); true when the line it ran last
     // needs the checks the main loop makes after a line (an error, a stop request).
     bool runRecorded();
-    [[gnu::always_inline]] inline void runSingleLine(LineCache &c, std::size_t at);
+    [[gnu::always_inline]] inline std::size_t runSingleLine(LineCache &c, std::size_t at);
     [[gnu::noinline, gnu::cold]] void reportParserErrors(std::size_t at);
     bool jumpKnown(const LineCache &c) const;
-    [[gnu::always_inline]] inline void conclude(LineCache &c, Complex value);
-    // What an if or until does once its condition is known to hold or not.
-    [[gnu::always_inline]] inline void branch(LineCache &c, bool holds);
+    [[gnu::always_inline]] inline std::size_t concludeFrom(LineCache &c, Complex value,
+                                                           std::size_t at);
+    // What an if or until at `at` does once its condition is known to hold or not:
+    // where the run goes on from.
+    [[gnu::always_inline]] inline std::size_t branchFrom(LineCache &c, bool holds,
+                                                         std::size_t at);
     template <bool Plainly>
     [[gnu::always_inline]] inline Complex evaluateIn(LineCache &c, Planned &e, std::size_t from,
                                                      std::size_t to = std::dynamic_extent);

@@ -137,17 +137,15 @@ void ZorvicCompiler::Run::jumpTo(std::size_t found, bool isCall) {
             finished = true;
             return;
         }
-        engine.callStack.push_back(position);
     }
-    position = found;
+    position = jumped(found, isCall, position);
 }
 
 // return: back after the last call, or the end of the run
 void ZorvicCompiler::Run::returnNow() {
     if (engine.callStack.empty())
         return exitNow();
-    position = engine.callStack.back();
-    engine.callStack.pop_back();
+    position = returned();
 }
 
 // exit: ends the run with the last expression's value

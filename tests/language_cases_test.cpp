@@ -331,8 +331,10 @@ std::vector<LanguageCase> statementCases() {
           "until k == 5", "print acc"},
          "",
          "Line 7: Error: Variable +a3i0 is undefined.\nLine 7: Errors not allowed, for now."},
+        // The last line: the run goes on at the repeat, so the error is found before
+        // the next line (it is not the end).
         {"AnErrorInALaterRoundOfTheCondition",
-         {"a[1] = 1", "a[2] = 2", "k = 0", "repeat", "k += 1", "until a[k] == 9", "print k"},
+         {"a[1] = 1", "a[2] = 2", "k = 0", "repeat", "k += 1", "until a[k] == 9"},
          "",
          "Line 6: Error: Variable +a3i0 is undefined.\nLine 6: Errors not allowed, for now."},
         {"AnErrorInALaterRoundOfACall",
