@@ -71,19 +71,21 @@ void PrintTo(const StopCase &c, std::ostream *out) {
 
 class StopDuringALine : public ::testing::TestWithParam<StopCase> {};
 
-TEST_P(StopDuringALine, EndsTheRunAndReportsTheLine) {
+// Runs `text`, whose line with `input` signals when the run is there, asks for a stop
+// a moment later and returns the error text of the run.
+std::string errorsOfRunStoppedAfterInput(const std::string &text) {
     ZorvicCompiler engine;
     SignallingInput typed("3\n");
     std::istream in(&typed);
     std::ostringstream console;
     engine.setConsole(&in, &console);
     std::future<void> reached = typed.reached();
-    std::istringstream program(GetParam().program);
+    std::istringstream program(text);
     std::thread run([&] { engine.run(program); });
 
     reached.wait();
     // Not a measurement: a moment more only makes it likelier that the stop
-    // finds the run deep inside the built-in.
+    // finds the run deep inside the built-in or the loop.
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     engine.requestStop();
     auto ended = std::async(std::launch::async, [&] { run.join(); });
@@ -91,7 +93,11 @@ TEST_P(StopDuringALine, EndsTheRunAndReportsTheLine) {
         ADD_FAILURE() << "the run went on after the stop";
         std::abort(); // the engine is still in use on the other thread
     }
-    EXPECT_EQ(engine.errorText(), GetParam().errors);
+    return engine.errorText();
+}
+
+TEST_P(StopDuringALine, EndsTheRunAndReportsTheLine) {
+    EXPECT_EQ(errorsOfRunStoppedAfterInput(GetParam().program), GetParam().errors);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -120,23 +126,8 @@ TEST(StopDuringALoop, EndsTheRunAtALineOfTheLoop) {
                              Loop{"function \"f\" \"x\" x*2\nrepeat\nk += f(1)\nuntil k == 0\n", 3,
                                   5}}) {
         SCOPED_TRACE(loop.lines);
-        ZorvicCompiler engine;
-        SignallingInput typed("3\n");
-        std::istream in(&typed);
-        std::ostringstream console;
-        engine.setConsole(&in, &console);
-        std::future<void> reached = typed.reached();
-        std::istringstream program(std::string("k = input\n") + loop.lines);
-        std::thread run([&] { engine.run(program); });
-        reached.wait();
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        engine.requestStop();
-        auto ended = std::async(std::launch::async, [&] { run.join(); });
-        if (ended.wait_for(std::chrono::seconds(60)) != std::future_status::ready) {
-            ADD_FAILURE() << "the run went on after the stop";
-            std::abort(); // the engine is still in use on the other thread
-        }
-        const std::string errors = engine.errorText();
+        const std::string errors =
+            errorsOfRunStoppedAfterInput(std::string("k = input\n") + loop.lines);
         bool atALoopLine = false;
         for (int line = loop.first; line <= loop.last; ++line)
             atALoopLine = atALoopLine ||
