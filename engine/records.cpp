@@ -19,6 +19,7 @@ void ZorvicCompiler::Run::analyse(LineCache &c, const ZorvicLine &tokens, std::s
     case LineCache::Goto:
     case LineCache::Call: c.onward = LineCache::Jump; break;
     case LineCache::Return: c.onward = LineCache::Back; break;
+    case LineCache::Print: c.onward = LineCache::Printed; break;
     default: c.onward = LineCache::Alone; break;
     }
 }
@@ -242,6 +243,12 @@ bool ZorvicCompiler::Run::runRecorded() {
             // nothing of the run's position (the plan is made).
             engine.currentLine = static_cast<long>(at) + 1;
             next = concludeFrom(c, evaluateIn<false>(c, c.expression, c.from), at);
+        } else if (c.onward == LineCache::Printed) {
+            // An item without a plan yet makes it from the line's tokens (planIn).
+            position = at;
+            engine.currentLine = static_cast<long>(at) + 1;
+            print<false>(c);
+            next = at;
         } else if (c.onward == LineCache::Back) {
             if (engine.callStack.empty())
                 break;

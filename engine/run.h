@@ -127,9 +127,9 @@ struct ZorvicCompiler::Run {
         };
         Kind kind = Plain;
         // How the line runs among the recorded lines of a loop (runRecorded): its one
-        // instruction, its expression's plan, a jump, a return, nothing at all, or
-        // only by the main loop.
-        enum Onward : std::uint8_t { Alone, Single, Evaluated, Jump, Back, Nothing };
+        // instruction, its expression's plan, its print items, a jump, a return,
+        // nothing at all, or only by the main loop.
+        enum Onward : std::uint8_t { Alone, Single, Evaluated, Printed, Jump, Back, Nothing };
         Onward onward = Alone;
         std::size_t from = 0; // where the expression or condition starts
         Planned expression;
@@ -180,8 +180,8 @@ struct ZorvicCompiler::Run {
     template <bool Plainly> [[gnu::always_inline]] inline void runRecord(LineCache &c);
     template <bool Plainly> [[gnu::noinline]] void print(LineCache &c);
     // Runs the lines from `position` on while each is a record that needs nothing of
-    // the main loop but its checks (one instruction, a known jump, a return from a
-    // call, a marker), with those checks made here: a loop's lines run one after
+    // the main loop but its checks (an expression, if, until or print, a known jump,
+    // a return from a call, a marker), with those checks made here: a loop's lines run one after
     // another without a round of the main loop each. False when it stops before a
     // line it leaves to the main loop (or at the end); true when the line it ran last
     // needs the checks the main loop makes after a line (an error, a stop request).
