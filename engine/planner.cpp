@@ -46,11 +46,6 @@ struct LiteralHash {
     }
 };
 
-struct TextHash {
-    using is_transparent = void;
-    std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
-};
-
 class Planner {
 public:
     Planner(Parser &parser, Plan &plan, std::span<const Token> tokens)
@@ -463,7 +458,7 @@ private:
     Plan &plan_;
     std::span<const Token> tokens_;
     std::vector<std::vector<Cell>> members_; // of the lists made so far
-    std::unordered_map<std::string, std::uint32_t, TextHash, std::equal_to<>> texts_;
+    std::unordered_map<std::string, std::uint32_t, StringHash, std::equal_to<>> texts_;
     std::uint32_t lastText_ = 0;
     std::unordered_map<LiteralBits, std::uint32_t, LiteralHash> literals_;
 };

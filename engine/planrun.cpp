@@ -31,10 +31,6 @@ Complex Parser::PlanRun::undefinedSlot(Parser &parser, VariableStore::Slot s) {
     return {0, 0};
 }
 
-Complex Parser::PlanRun::undefined(const Operand &o) const {
-    return undefinedSlot(parser, slotOf(o));
-}
-
 Token Parser::PlanRun::token(const Operand &o) const {
     Token t;
     switch (o.kind) {

@@ -43,20 +43,17 @@ struct Parser::PlanRun {
     // An element's slot carries its name, as every slot does.
     [[gnu::noinline]] std::string nameOf(const Operand &o) const;
 
-    // The value of a Number or Variable operand; an undefined variable is reported.
-    Complex value(const Operand &o) const {
-        if (o.kind == Operand::Number)
-            return reg[o.a];
-        VariableStore::Slot s = slotOf(o);
-        if (s != VariableStore::kNone && parser.variables.defined(s)) [[likely]]
-            return parser.variables.value(s);
-        return undefined(o);
-    }
-
     [[gnu::always_inline]] Complex load(VariableStore::Slot s) const {
         if (parser.variables.defined(s)) [[likely]]
             return parser.variables.value(s);
         return undefinedSlot(parser, s);
+    }
+
+    // The value of a Number, Variable or Element operand; an undefined one is reported.
+    Complex value(const Operand &o) const {
+        if (o.kind == Operand::Number)
+            return reg[o.a];
+        return load(slotOf(o));
     }
 
     // The operands of an instruction, from the registers `r` or the variables; the
@@ -137,7 +134,6 @@ struct Parser::PlanRun {
 
     // The uncommon paths (planrun.cpp): messages, the steps the lowering left as
     // they are, and operands handed to the plain evaluation's operations as tokens.
-    [[gnu::noinline, gnu::cold]] Complex undefined(const Operand &o) const;
     [[gnu::noinline]] Token token(const Operand &o) const;
     [[gnu::noinline]] std::string text(const Operand &o) const;
     [[gnu::noinline]] void operandError(const char *what, const Operand &l, std::uint32_t symbol,

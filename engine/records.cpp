@@ -3,7 +3,6 @@
 // again keeps its record, with the plans of its expressions; a line that runs the
 // plain way gets a record for that run, whose expressions are reduced plainly. The
 // statements' effects are those of statements.cpp.
-#include "engine_limits.h"
 #include "run.h"
 
 namespace Vesk {
@@ -111,7 +110,12 @@ template <bool Plainly>
     Complex value = parser.evaluatePlanned(c.tokens, e.slot, from, to);
     if (parser.planReady(e.slot)) {
         e.plan = e.slot.plan.get();
-        if (&e == &c.expression && e.plan->shape == Plan::Single) {
+        // Only an expression, if or until has an expression of its own (not a print
+        // item's).
+        if (&e != &c.expression)
+            return value;
+        c.onward = LineCache::Evaluated;
+        if (e.plan->shape == Plan::Single) {
             c.single = e.plan;
             c.instruction = &e.plan->code.front();
             c.literals = e.plan->registers.data();
@@ -121,9 +125,6 @@ template <bool Plainly>
             if (e.plan->depthNeeded == 1)
                 c.onward = LineCache::Single;
         }
-        // Only an expression, if or until has an expression of its own.
-        if (&e == &c.expression && c.onward == LineCache::Alone)
-            c.onward = LineCache::Evaluated;
     }
     return value;
 }
@@ -206,8 +207,8 @@ void ZorvicCompiler::Run::reportParserErrors(std::size_t at) {
 
 // A goto or call whose label line is known and that can neither fail nor end the run.
 inline bool ZorvicCompiler::Run::jumpKnown(const LineCache &c) const {
-    return program.labelsUnchangedSince(c.labelsSeen) && c.target < program.size() &&
-           (c.kind == LineCache::Goto || engine.callStack.size() <= kMaxPendingCalls);
+    return program.labelsUnchangedSince(c.labelsSeen) &&
+           jumpFault(c.target, c.kind == LineCache::Call) == JumpFault::None;
 }
 
 bool ZorvicCompiler::Run::runRecorded() {

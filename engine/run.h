@@ -6,6 +6,7 @@
 #pragma once
 
 #include "compiler.h"
+#include "engine_limits.h"
 #include "planned.h"
 #include "program.h"
 
@@ -61,8 +62,17 @@ struct ZorvicCompiler::Run {
     void skipAfterFalseIf();
     void jumpTo(std::size_t found, bool isCall);
     void returnNow();
-    // A jump from `from` to the line `found` that passed jumpTo's checks: where the
-    // run goes on from.
+    // Why jumpTo cannot go to the line `found`, if it cannot.
+    enum class JumpFault { None, NoLabel, CallStackFull };
+    JumpFault jumpFault(std::size_t found, bool isCall) const {
+        if (found == program.size())
+            return JumpFault::NoLabel;
+        if (isCall && engine.callStack.size() > kMaxPendingCalls)
+            return JumpFault::CallStackFull;
+        return JumpFault::None;
+    }
+    // A jump from `from` to the line `found` that has no fault: where the run goes on
+    // from.
     std::size_t jumped(std::size_t found, bool isCall, std::size_t from) {
         if (isCall)
             engine.callStack.push_back(from);
@@ -181,10 +191,11 @@ struct ZorvicCompiler::Run {
     template <bool Plainly> [[gnu::noinline]] void print(LineCache &c);
     // Runs the lines from `position` on while each is a record that needs nothing of
     // the main loop but its checks (an expression, if, until or print, a known jump,
-    // a return from a call, a marker), with those checks made here: a loop's lines run one after
-    // another without a round of the main loop each. False when it stops before a
-    // line it leaves to the main loop (or at the end); true when the line it ran last
-    // needs the checks the main loop makes after a line (an error, a stop request).
+    // a return from a call, a marker), with those checks made here: a loop's lines
+    // run one after another without a round of the main loop each. False when it
+    // stops before a line it leaves to the main loop (or at the end); true when the
+    // line it ran last needs the checks the main loop makes after a line (an error, a
+    // stop request).
     bool runRecorded();
     [[gnu::always_inline]] inline std::size_t runSingleLine(LineCache &c, std::size_t at);
     [[gnu::noinline, gnu::cold]] void reportParserErrors(std::size_t at);

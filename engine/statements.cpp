@@ -126,19 +126,15 @@ void ZorvicCompiler::Run::jump(ZorvicLine &tokens) {
 }
 
 void ZorvicCompiler::Run::jumpTo(std::size_t found, bool isCall) {
-    if (found == program.size()) {
-        engine.reportError("Label or function not found.\n");
+    switch (jumpFault(found, isCall)) {
+    case JumpFault::NoLabel: engine.reportError("Label or function not found.\n"); return;
+    case JumpFault::CallStackFull:
+        engine.reportError("FATAL: Call-stack overflow");
+        engine.output.clear();
+        finished = true;
         return;
+    case JumpFault::None: position = jumped(found, isCall, position); return;
     }
-    if (isCall) {
-        if (engine.callStack.size() > kMaxPendingCalls) {
-            engine.reportError("FATAL: Call-stack overflow");
-            engine.output.clear();
-            finished = true;
-            return;
-        }
-    }
-    position = jumped(found, isCall, position);
 }
 
 // return: back after the last call, or the end of the run
