@@ -72,6 +72,17 @@ TEST(InteractiveStep, AfterTheWorkBudgetTheRecordedLinesAreAbandonedToo) {
               "executed\n]");
 }
 
+// A label entered later takes its name from the one before (the last label wins): a
+// goto that has run many times, and has a record, goes to the new one.
+TEST(InteractiveStep, ARecordedGotoFollowsALabelEnteredLater) {
+    Session s;
+    s.enter({"n = 0", "m = 0", "label \"top\"", "label \"a\"", "n += 1", "if n < 4",
+             "goto \"a\"", "print \"out \"", "label \"a\"", "m += 1", "print m \" \"",
+             "n = 0", "if m < 3", "goto \"top\""});
+    // "out" once: after the first round the goto lands past it, on the new label.
+    EXPECT_EQ(s.transcript, "=0;=0;=1;out =1;1 =0;2 3 ");
+}
+
 TEST(InteractiveStep, FalseIfSkipsTheNextEnteredLineOrBlock) {
     Session s;
     s.enter({"if 0", "print \"skipped\"", "print \"a\"", "if 0", "begin", "print \"b\"",
