@@ -109,14 +109,4 @@ Complex power(Complex base, Complex exponent) {
     return exponential(multiply(exponent, logarithm(base)));
 }
 
-long long truncToInteger(double v) {
-    if (v != v)
-        return 0;
-    if (v >= 9.2233720368547758e18)
-        return 9223372036854775807LL;
-    if (v <= -9.2233720368547758e18)
-        return -9223372036854775807LL - 1;
-    return static_cast<long long>(v);
-}
-
 } // namespace Vesk

@@ -64,6 +64,14 @@ Complex power(Complex base, Complex exponent);
 
 // Truncation toward zero defined for every double: NaN gives 0, values beyond the
 // range of long long give its limits.
-long long truncToInteger(double v);
+inline long long truncToInteger(double v) {
+    if (v != v)
+        return 0;
+    if (v >= 9.2233720368547758e18)
+        return 9223372036854775807LL;
+    if (v <= -9.2233720368547758e18)
+        return -9223372036854775807LL - 1;
+    return static_cast<long long>(v);
+}
 
 } // namespace Vesk

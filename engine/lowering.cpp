@@ -29,6 +29,7 @@ public:
             for (++k; k < leave; ++k)
                 plan_.code.push_back(specialise(lower(k, steps[k])));
         }
+        readIndexesInPlace();
         initialValues();
         shape();
     }
@@ -150,6 +151,73 @@ private:
         return 0;
     }
 
+    // An element's index that is one variable (a[k]) is copied to a register by a
+    // Value instruction; where the instruction right after it reads that element
+    // before anything else, the element reads the variable itself, at the same
+    // moment, with the same message if it is undefined.
+    void readIndexesInPlace() {
+        auto &code = plan_.code;
+        std::vector<Instr> kept;
+        kept.reserve(code.size());
+        for (std::size_t k = 0; k < code.size(); ++k) {
+            ElementRef *e = k + 1 < code.size() ? indexedBy(code[k], code[k + 1]) : nullptr;
+            if (!e) {
+                kept.push_back(code[k]);
+                continue;
+            }
+            e->indexVariable = code[k].x;
+        }
+        code = std::move(kept);
+    }
+
+    // The element that `next` reads first, when its index is the register that
+    // `copy`, a Value of a variable, writes and nothing else reads.
+    ElementRef *indexedBy(const Instr &copy, const Instr &next) {
+        if (copy.op != Instr::Value || copy.modeX() != Instr::InVariable || !computing(next))
+            return nullptr;
+        std::uint32_t first;
+        if (next.modeY() == Instr::InElement && readsY(next))
+            first = next.y;
+        else if (next.modeX() == Instr::InElement &&
+                 (!readsY(next) || next.modeY() == Instr::InRegister))
+            first = next.x;
+        else
+            return nullptr;
+        ElementRef &e = plan_.elements[first];
+        if (e.indexRegister != copy.dest || e.indexVariable != kNoIndexVariable ||
+            copy.dest == plan_.result || registerReadElsewhere(copy.dest, e))
+            return nullptr;
+        return &e;
+    }
+
+    static bool readsY(const Instr &i) {
+        return i.op != Instr::Unary && i.op != Instr::Elementary && i.op != Instr::Value;
+    }
+
+    bool registerReadElsewhere(std::uint32_t r, const ElementRef &own) const {
+        for (const ElementRef &e : plan_.elements)
+            if (&e != &own && e.indexVariable == kNoIndexVariable && e.indexRegister == r)
+                return true;
+        for (const Instr &i : plan_.code) {
+            switch (i.op) {
+            case Instr::Touch:
+            case Instr::Enter:
+            case Instr::Leave: break;
+            case Instr::Generic: return true; // its step reads the plan's operand table
+            case Instr::Call: // y is its step
+                if (i.modeX() == Instr::InRegister && i.x == r)
+                    return true;
+                break;
+            default:
+                if (i.modeX() == Instr::InRegister && i.x == r)
+                    return true;
+                if (readsY(i) && i.modeY() == Instr::InRegister && i.y == r)
+                    return true;
+            }
+        }
+        return false;
+    }
+
     // A plan of computing instructions and Touch runs without any checks once the
     // depth it reaches is known to be allowed (its Touch instructions stay for the
     // run with checks, when that is not known).
@@ -161,7 +229,11 @@ private:
         if (!straight)
             return;
         plan_.shape = Plan::Straight;
-        if (plan_.code.size() == 1 && plan_.code.front().dest == plan_.result)
+        // A Touch needs no run of its own once the depth it reaches is checked.
+        std::size_t touches = 0;
+        while (touches < plan_.code.size() && plan_.code[touches].op == Instr::Touch)
+            ++touches;
+        if (touches + 1 == plan_.code.size() && plan_.code.back().dest == plan_.result)
             plan_.shape = Plan::Single;
     }
 

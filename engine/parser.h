@@ -100,8 +100,9 @@ public:
     // they are inline, in planned.h, which the engine files that call them include.
     // Whether the slot's plan can run as it is (no new plan to make from the tokens).
     inline bool planReady(const PlanSlot &slot) const;
-    inline Complex evaluatePlanned(const ZorvicLine &tokens, PlanSlot &slot,
-                                   std::size_t from = 0, std::size_t to = std::dynamic_extent);
+    [[gnu::always_inline]] inline Complex evaluatePlanned(const ZorvicLine &tokens,
+                                                          PlanSlot &slot, std::size_t from = 0,
+                                                          std::size_t to = std::dynamic_extent);
     // The body of an expression function or user operator.
     inline Complex evaluateBody(const Function &function);
     [[gnu::always_inline]] inline Complex runPlan(const Plan &plan);
@@ -138,6 +139,11 @@ public:
     using Bindings = std::initializer_list<VariableStore::Slot>;
     using BoundValues = std::initializer_list<Complex>;
     Complex evaluateBound(const Function &function, Bindings slots, BoundValues values);
+    // The same two, inline (planned.h), where the plan runner calls them.
+    [[gnu::always_inline]] inline Complex callExpression(const Function &function,
+                                                         Complex argument);
+    [[gnu::always_inline]] inline Complex bindAndEvaluate(const Function &function,
+                                                          Bindings slots, BoundValues values);
 
     // Evaluate every expression plainly, token list by token list, as the reference
     // for the planned evaluation.

@@ -36,10 +36,15 @@ inline bool hasValue(const Operand &o) {
     return o.kind == Operand::Number || o.kind == Operand::Variable || o.kind == Operand::Element;
 }
 
+constexpr std::uint32_t kNoIndexVariable = ~std::uint32_t(0);
+
 // a[k]: the variable named prefix + base + trunc(Re k) + "i" + trunc(Im k).
 struct ElementRef {
     std::uint32_t indexRegister;
     std::uint32_t family; // of prefix and base, in the variable store
+    // An index that is one variable, read where the element is (lowering.cpp), or
+    // kNoIndexVariable: the index is in indexRegister.
+    std::uint32_t indexVariable = kNoIndexVariable;
 };
 
 constexpr std::uint32_t kNoFunction = ~std::uint32_t(0);
@@ -138,7 +143,7 @@ struct Plan {
         // Only computing instructions (Add to Value), no call, no nested evaluation,
         // and few enough registers for the stack.
         Straight,
-        Single, // one computing instruction
+        Single, // one computing instruction, after any Touch
     };
     Shape shape = General;
     // Levels of nested evaluation the plan reaches, counting its own.

@@ -27,6 +27,39 @@ inline Complex Parser::evaluateBody(const Function &function) {
     return evaluatePlanned(function.body, function.planSlot);
 }
 
+// Binds the parameter for the body's evaluation and restores it afterwards. Inline,
+// so that a plan's Call instruction runs the call in its own frame.
+[[gnu::always_inline]] inline Complex Parser::callExpression(const Function &function,
+                                                            Complex argument) {
+    if (!spendIteration())
+        return {0, 0};
+    if (function.parameterSlot == VariableStore::kNone)
+        function.parameterSlot = variables.slot(function.parameter);
+    return bindAndEvaluate(function, {function.parameterSlot}, {argument});
+}
+
+[[gnu::always_inline]] inline Complex Parser::bindAndEvaluate(const Function &function,
+                                                             Bindings slots, BoundValues values) {
+    struct Saved {
+        bool existed;
+        Complex value;
+    } saved[kMaxBindings];
+    const std::size_t n = slots.size();
+    for (std::size_t k = 0; k < n; ++k)
+        if ((saved[k].existed = variables.defined(slots.begin()[k])))
+            saved[k].value = variables.value(slots.begin()[k]);
+    for (std::size_t k = 0; k < n; ++k)
+        variables.set(slots.begin()[k], values.begin()[k]);
+    Complex result = evaluateBody(function);
+    for (std::size_t k = 0; k < n; ++k) {
+        if (saved[k].existed)
+            variables.set(slots.begin()[k], saved[k].value);
+        else
+            variables.remove(slots.begin()[k]);
+    }
+    return result;
+}
+
 // A plan of one instruction runs where it is called, without a frame of its own:
 // most lines and function bodies are one.
 inline bool Parser::singleRuns(const Plan &plan) const { return roomFor(plan.depthNeeded); }

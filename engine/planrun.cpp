@@ -17,7 +17,8 @@ namespace Vesk {
 
 VariableStore::Slot Parser::PlanRun::elementSlotIn(Parser &parser, const ElementRef &e,
                                                    const Complex *r) {
-    const Complex index = r[e.indexRegister];
+    const Complex index = e.indexVariable == kNoIndexVariable ? r[e.indexRegister]
+                                                              : loadIn(parser, e.indexVariable);
     return parser.variables.element(e.family, truncToInteger(index.real()),
                                     truncToInteger(index.imag()));
 }
@@ -242,7 +243,7 @@ Complex Parser::runLonger(const Plan &plan) {
             const Step &s = plan.steps[i.y];
             const Function &f = *plan.functions[s.function];
             Complex z = run.x(i, reg);
-            reg[i.dest] = f.type == ExpressionFunction ? callExpressionFunction(f, z)
+            reg[i.dest] = f.type == ExpressionFunction ? callExpression(f, z)
                                                        : run.applyTo(s, z);
             if (unwinding_)
                 goto abandon;

@@ -43,7 +43,8 @@ struct Parser::PlanRun {
     // An element's slot carries its name, as every slot does.
     [[gnu::noinline]] std::string nameOf(const Operand &o) const;
 
-    [[gnu::always_inline]] Complex load(VariableStore::Slot s) const {
+    [[gnu::always_inline]] Complex load(VariableStore::Slot s) const { return loadIn(parser, s); }
+    [[gnu::always_inline]] static Complex loadIn(Parser &parser, VariableStore::Slot s) {
         if (parser.variables.defined(s)) [[likely]]
             return parser.variables.value(s);
         return undefinedSlot(parser, s);
@@ -156,7 +157,7 @@ struct Parser::PlanRun {
 // One computing instruction: its operands are literals or variables, so it reads
 // the initial values and needs no registers of its own.
 [[gnu::always_inline]] inline Complex Parser::runSingle(const Plan &plan) {
-    return runSingle(plan, plan.code.front(), plan.registers.data());
+    return runSingle(plan, plan.code.back(), plan.registers.data());
 }
 
 // The same with the plan's instruction and literals at hand.

@@ -117,7 +117,7 @@ template <bool Plainly>
         c.onward = LineCache::Evaluated;
         if (e.plan->shape == Plan::Single) {
             c.single = e.plan;
-            c.instruction = &e.plan->code.front();
+            c.instruction = &e.plan->code.back();
             c.literals = e.plan->registers.data();
             const Instr &i = *c.instruction;
             c.test = c.kind != LineCache::Expression && i.op == Instr::Combine &&

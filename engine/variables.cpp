@@ -121,34 +121,14 @@ void Parser::defineFunctionText(const std::string &name, const std::string &para
     defineFunction(name, parameter, tokenize(text));
 }
 
-// Binds the parameter for the body's evaluation and restores it afterwards.
+// Out of line for the plain evaluation and the uncommon paths; the rules are
+// planned.h's callExpression and bindAndEvaluate.
 Complex Parser::callExpressionFunction(const Function &function, Complex argument) {
-    if (!spendIteration())
-        return {0, 0};
-    if (function.parameterSlot == VariableStore::kNone)
-        function.parameterSlot = variables.slot(function.parameter);
-    return evaluateBound(function, {function.parameterSlot}, {argument});
+    return callExpression(function, argument);
 }
 
 Complex Parser::evaluateBound(const Function &function, Bindings slots, BoundValues values) {
-    struct Saved {
-        bool existed;
-        Complex value;
-    } saved[kMaxBindings];
-    const std::size_t n = slots.size();
-    for (std::size_t k = 0; k < n; ++k)
-        if ((saved[k].existed = variables.defined(slots.begin()[k])))
-            saved[k].value = variables.value(slots.begin()[k]);
-    for (std::size_t k = 0; k < n; ++k)
-        variables.set(slots.begin()[k], values.begin()[k]);
-    Complex result = evaluateBody(function);
-    for (std::size_t k = 0; k < n; ++k) {
-        if (saved[k].existed)
-            variables.set(slots.begin()[k], saved[k].value);
-        else
-            variables.remove(slots.begin()[k]);
-    }
-    return result;
+    return bindAndEvaluate(function, slots, values);
 }
 
 Complex Parser::callWithList(const std::string &name, const std::vector<Token> &elements) {
