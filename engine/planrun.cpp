@@ -19,6 +19,17 @@ VariableStore::Slot Parser::PlanRun::elementSlotIn(Parser &parser, const Element
                                                    const Complex *r) {
     const Complex index = e.indexVariable == kNoIndexVariable ? r[e.indexRegister]
                                                               : loadIn(parser, e.indexVariable);
+    if (index.imag() == 0) {
+        VariableStore::Slot s = parser.variables.elementByPosition(e.family, index.real());
+        if (s != VariableStore::kNone) [[likely]]
+            return s;
+    }
+    return elementHashed(parser, e, index);
+}
+
+// Kept apart, so that the element found by position needs no frame for the search.
+VariableStore::Slot Parser::PlanRun::elementHashed(Parser &parser, const ElementRef &e,
+                                                   Complex index) {
     return parser.variables.element(e.family, truncToInteger(index.real()),
                                     truncToInteger(index.imag()));
 }

@@ -37,6 +37,9 @@ struct Parser::PlanRun {
     [[gnu::noinline]] static VariableStore::Slot elementSlotIn(Parser &parser,
                                                                const ElementRef &e,
                                                                const Complex *r);
+    [[gnu::noinline]] static VariableStore::Slot elementHashed(Parser &parser,
+                                                               const ElementRef &e,
+                                                               Complex index);
     [[gnu::noinline, gnu::cold]] static Complex undefinedSlot(Parser &parser,
                                                               VariableStore::Slot s);
 

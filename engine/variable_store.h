@@ -54,6 +54,15 @@ public:
         return newElement(family, re, im);
     }
 
+    // The element of the real index re, when it is one of those kept by position
+    // (a[0] to a[n] of a family of about n elements): found without hashing. kNone
+    // when it is not kept so, which says nothing of whether it exists.
+    Slot elementByPosition(std::uint32_t family, double re) const {
+        const std::vector<Slot> &kept = families_[family].byPosition;
+        return re >= 0 && re < static_cast<double>(kept.size()) ? kept[static_cast<std::size_t>(re)]
+                                                              : kNone;
+    }
+
     bool defined(Slot s) const { return cells_[s].defined; }
     Complex value(Slot s) const { return cells_[s].value; }
     void set(Slot s, Complex v) { cells_[s] = {v, true}; }
@@ -71,6 +80,7 @@ private:
         };
         std::vector<Entry> table; // open addressing; a power of two, at most 3/4 full
         std::size_t used = 0;
+        std::vector<Slot> byPosition; // slots of the elements (re, 0), by re; kNone between
     };
     static std::size_t mix(long long re, long long im) {
         std::uint64_t h = static_cast<std::uint64_t>(re) * 0x9E3779B97F4A7C15ull +
@@ -79,6 +89,7 @@ private:
     }
     Slot newElement(std::uint32_t family, long long re, long long im);
     void enter(Family &f, long long re, long long im, Slot slot);
+    static void keepByPosition(Family &f, long long re, Slot slot);
 
     // Names are found through an open-addressing table of (hash, slot) pairs: no
     // allocation per variable, and growing it moves no names.

@@ -4,6 +4,7 @@
 #include "parser.h"
 #include "planned.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -54,7 +55,7 @@ std::uint32_t VariableStore::family(const std::string &prefixAndBase) {
     auto [it, added] =
         familyIndex_.try_emplace(prefixAndBase, static_cast<std::uint32_t>(families_.size()));
     if (added)
-        families_.push_back({prefixAndBase, {}, 0});
+        families_.push_back({prefixAndBase, {}, 0, {}});
     return it->second;
 }
 
@@ -63,7 +64,21 @@ std::uint32_t VariableStore::family(const std::string &prefixAndBase) {
 VariableStore::Slot VariableStore::newElement(std::uint32_t family, long long re, long long im) {
     Slot s = slot(elementName(families_[family].name, re, im));
     enter(families_[family], re, im, s);
+    if (im == 0)
+        keepByPosition(families_[family], re, s);
     return s;
+}
+
+// Positions reach only four times as far as the family has elements, so that one far
+// index (a[1000000]) costs no more memory than the hash table.
+void VariableStore::keepByPosition(Family &f, long long re, Slot slot) {
+    const std::size_t reach = 4 * f.used + 64;
+    if (re < 0 || static_cast<unsigned long long>(re) >= reach)
+        return;
+    const std::size_t at = static_cast<std::size_t>(re);
+    if (at >= f.byPosition.size())
+        f.byPosition.resize(std::min(reach, std::max(at + 1, 2 * f.byPosition.size())), kNone);
+    f.byPosition[at] = slot;
 }
 
 void VariableStore::enter(Family &f, long long re, long long im, Slot slot) {

@@ -666,6 +666,16 @@ std::vector<LanguageCase> evaluatorCases() {
           R"(print t " ")", "until k == 3"},
          "3 8 ",
          "Line 7: Error: Variable +a3i0 is undefined.\nLine 7: Errors not allowed, for now."},
+        // Small whole indexes are found by position, others by their parts: both must
+        // name the same element as the plain evaluation does.
+        {"ElementsNearAndFar",
+         {"k = 0", "repeat", "a[k] = k", "k += 1", "until k == 200", "a[1000000] = 7",
+          "a[-1] = 8", "k = 0", "s = 0", "repeat", "s += a[k]", "k += 1", "until k == 200",
+          "j = 2.9", "m = -0", "z = 0/0", "a[3+1i] = 9",
+          R"(print s " " a[j] " " a[1000000] " " a[-1] " " a[m] " " a[199.5] " " a[5+0i] " " a[z])",
+          R"(print " " a[3+1i] " " a[3])"},
+         "19900 2 7 8 0 199 5 0 9 3",
+         ""},
         {"UnassignedElementName",
          {"print a[2]"},
          "0",
