@@ -5,6 +5,8 @@
 #include "function.h"
 #include "plan.h"
 
+#include <optional>
+
 namespace Vesk {
 
 namespace {
@@ -30,6 +32,7 @@ public:
                 plan_.code.push_back(specialise(lower(k, steps[k])));
         }
         readIndexesInPlace();
+        fuseProducts();
         initialValues();
         shape();
     }
@@ -190,6 +193,58 @@ private:
         return &e;
     }
 
+    // A product whose only use is the sum or difference right after it, with a term
+    // in a register, is one instruction: the same operations in the same order (the
+    // term's register has no message to give), with one dispatch and no register
+    // between them. A function body such as t*t+1 then runs as a single instruction.
+    void fuseProducts() {
+        auto &code = plan_.code;
+        std::vector<Instr> kept;
+        kept.reserve(code.size());
+        for (std::size_t k = 0; k < code.size(); ++k) {
+            if (k + 1 < code.size()) {
+                if (std::optional<Instr> one = fused(code[k], code[k + 1], k + 1)) {
+                    kept.push_back(*one);
+                    ++k;
+                    continue;
+                }
+            }
+            kept.push_back(code[k]);
+        }
+        code = std::move(kept);
+    }
+
+    std::optional<Instr> fused(const Instr &product, const Instr &sum, std::size_t sumAt) const {
+        if (product.op != Instr::Mul && product.op != Instr::MulRegisters)
+            return std::nullopt;
+        if (sum.op != Instr::AddRegisters && sum.op != Instr::SubRegisters)
+            return std::nullopt;
+        const std::uint32_t p = product.dest;
+        const bool productLeft = sum.x == p;
+        const std::uint32_t term = productLeft ? sum.y : sum.x;
+        if ((sum.x == p) == (sum.y == p) || term > 255 || p == plan_.result ||
+            readsOtherThan(p, sumAt))
+            return std::nullopt;
+        Instr i = product; // its operands and their modes
+        i.op = sum.op == Instr::AddRegisters ? Instr::MulAdd
+               : productLeft                 ? Instr::MulSub
+                                             : Instr::SubMul;
+        i.code = static_cast<std::uint8_t>(term);
+        i.dest = sum.dest;
+        return i;
+    }
+
+    // Whether register r is read anywhere but by the instruction at `only`.
+    bool readsOtherThan(std::uint32_t r, std::size_t only) const {
+        for (const ElementRef &e : plan_.elements)
+            if (e.indexVariable == kNoIndexVariable && e.indexRegister == r)
+                return true;
+        for (std::size_t k = 0; k < plan_.code.size(); ++k)
+            if (k != only && reads(plan_.code[k], r))
+                return true;
+        return false;
+    }
+
     static bool readsY(const Instr &i) {
         return i.op != Instr::Unary && i.op != Instr::Elementary && i.op != Instr::Value;
     }
@@ -198,24 +253,31 @@ private:
         for (const ElementRef &e : plan_.elements)
             if (&e != &own && e.indexVariable == kNoIndexVariable && e.indexRegister == r)
                 return true;
-        for (const Instr &i : plan_.code) {
-            switch (i.op) {
-            case Instr::Touch:
-            case Instr::Enter:
-            case Instr::Leave: break;
-            case Instr::Generic: return true; // its step reads the plan's operand table
-            case Instr::Call: // y is its step
-                if (i.modeX() == Instr::InRegister && i.x == r)
-                    return true;
-                break;
-            default:
-                if (i.modeX() == Instr::InRegister && i.x == r)
-                    return true;
-                if (readsY(i) && i.modeY() == Instr::InRegister && i.y == r)
-                    return true;
-            }
-        }
+        for (const Instr &i : plan_.code)
+            if (reads(i, r))
+                return true;
         return false;
+    }
+
+    // Whether instruction i reads register r.
+    static bool reads(const Instr &i, std::uint32_t r) {
+        auto in = [&](std::uint32_t at, Instr::Mode mode) {
+            return mode == Instr::InRegister && at == r;
+        };
+        switch (i.op) {
+        case Instr::Touch:
+        case Instr::Enter:
+        case Instr::Leave: return false;
+        case Instr::Generic: return true; // its step reads the plan's operand table
+        case Instr::Call: return in(i.x, i.modeX()); // y is its step
+        case Instr::MulAdd:
+        case Instr::MulSub:
+        case Instr::SubMul:
+            if (i.code == r)
+                return true;
+            [[fallthrough]];
+        default: return in(i.x, i.modeX()) || (readsY(i) && in(i.y, i.modeY()));
+        }
     }
 
     // A plan of computing instructions and Touch runs without any checks once the

@@ -95,6 +95,11 @@ struct Instr {
         Unary,      // dest = the built-in unary operator `code` on x
         Elementary, // dest = elementary function `code` of x
         Value,      // dest = x
+        // A product and the sum or difference it goes into, in one (lowering.cpp):
+        // `code` is the register of the other term.
+        MulAdd,     // dest = x * y + register code
+        MulSub,     // dest = x * y - register code
+        SubMul,     // dest = register code - x * y
         Call,       // dest = the expression function of step y applied to x
         Operate,    // dest = the user operator `code` (in Plan::functions) on x and y
         Touch,      // a nested evaluation, entered and left at once
@@ -140,7 +145,7 @@ struct Plan {
     std::uint32_t initCount = 0;
     enum Shape : std::uint8_t {
         General,
-        // Only computing instructions (Add to Value), no call, no nested evaluation,
+        // Only computing instructions (Add to SubMul), no call, no nested evaluation,
         // and few enough registers for the stack.
         Straight,
         Single, // one computing instruction, after any Touch

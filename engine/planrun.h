@@ -80,7 +80,7 @@ struct Parser::PlanRun {
         return i.modeX() == Instr::InVariable ? i.x : elementSlot(plan.elements[i.x], r);
     }
 
-    // The value of a computing instruction (plan.h: Add to Value), which writes no
+    // The value of a computing instruction (plan.h: Add to SubMul), which writes no
     // register.
     [[gnu::always_inline]] Complex compute(const Instr &i, const Complex *reg) const {
         switch (i.op) {
@@ -126,6 +126,21 @@ struct Parser::PlanRun {
         }
         case Instr::Unary: return applyUnaryCode(static_cast<UnaryCode>(i.code), x(i, reg));
         case Instr::Elementary: return applyElementary(i.code, x(i, reg));
+        case Instr::MulAdd: {
+            Complex r = y(i, reg), l = x(i, reg);
+            Complex p = multiply(l, r), t = reg[i.code];
+            return {p.real() + t.real(), p.imag() + t.imag()};
+        }
+        case Instr::MulSub: {
+            Complex r = y(i, reg), l = x(i, reg);
+            Complex p = multiply(l, r), t = reg[i.code];
+            return {p.real() - t.real(), p.imag() - t.imag()};
+        }
+        case Instr::SubMul: {
+            Complex r = y(i, reg), l = x(i, reg);
+            Complex p = multiply(l, r), t = reg[i.code];
+            return {t.real() - p.real(), t.imag() - p.imag()};
+        }
         default: return x(i, reg); // Value
         }
     }
