@@ -120,7 +120,8 @@ private:
     // The commonest arithmetic, on two registers, and the commonest update have
     // instructions of their own.
     static Instr specialise(Instr i) {
-        if (i.modes == 0 && (i.op == Instr::Add || i.op == Instr::Sub || i.op == Instr::Mul))
+        const bool registers = i.inX == Instr::InRegister && i.inY == Instr::InRegister;
+        if (registers && (i.op == Instr::Add || i.op == Instr::Sub || i.op == Instr::Mul))
             i.op = static_cast<Instr::Op>(i.op - Instr::Add + Instr::AddRegisters);
         else if (i.op == Instr::Update && static_cast<BinaryCode>(i.code) == BinaryCode::AddAssign)
             i.op = Instr::AddTo;
@@ -310,11 +311,11 @@ private:
     }
     void operandX(Instr &i, std::uint32_t k) const {
         i.x = operand(k).a;
-        i.modes = static_cast<std::uint8_t>((i.modes & ~3) | mode(operand(k)));
+        i.inX = mode(operand(k));
     }
     void operandY(Instr &i, std::uint32_t k) const {
         i.y = operand(k).a;
-        i.modes = static_cast<std::uint8_t>((i.modes & 3) | mode(operand(k)) << 2);
+        i.inY = mode(operand(k));
     }
 
     // Only registers that no instruction writes need their initial values (the

@@ -107,7 +107,8 @@ struct Instr {
         Leave,      // it ends
         Generic,    // step y, run as the plan records it
     };
-    // Where an operand is: x in the low two bits of `modes`, y in the next two.
+    // Where an operand is. A byte each (the instruction has room for them), so that
+    // reading one needs no shifting or masking.
     enum Mode : std::uint8_t {
         InRegister, // a register
         InVariable, // a slot in the variable store
@@ -115,13 +116,14 @@ struct Instr {
     };
     Op op;
     std::uint8_t code = 0;
-    std::uint8_t modes = 0;
+    Mode inX = InRegister;
+    Mode inY = InRegister;
     std::uint32_t dest = 0;
     std::uint32_t x = 0;
     std::uint32_t y = 0;
 
-    Mode modeX() const { return static_cast<Mode>(modes & 3); }
-    Mode modeY() const { return static_cast<Mode>(modes >> 2 & 3); }
+    Mode modeX() const { return inX; }
+    Mode modeY() const { return inY; }
 };
 
 // Small plans keep their registers on the stack; recursion through function bodies
