@@ -285,13 +285,17 @@ private:
     // depth it reaches is known to be allowed (its Touch instructions stay for the
     // run with checks, when that is not known).
     void shape() {
-        bool straight = plan_.registers.size() <= kInlineRegisters;
-        for (const Instr &i : plan_.code)
-            if (!computing(i) && i.op != Instr::Touch)
+        bool straight = plan_.registers.size() <= kInlineRegisters, calls = false;
+        for (const Instr &i : plan_.code) {
+            calls = calls || i.op == Instr::Call;
+            if (!computing(i) && i.op != Instr::Touch && i.op != Instr::Call)
                 straight = false;
+        }
         if (!straight)
             return;
-        plan_.shape = Plan::Straight;
+        plan_.shape = calls ? Plan::Calling : Plan::Straight;
+        if (calls)
+            return;
         // A Touch needs no run of its own once the depth it reaches is checked.
         std::size_t touches = 0;
         while (touches < plan_.code.size() && plan_.code[touches].op == Instr::Touch)

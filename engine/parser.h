@@ -117,6 +117,8 @@ public:
     }
     std::shared_ptr<const Plan> makePlan(std::span<const Token> tokens);
     Complex runStraight(const Plan &plan);
+    Complex runCalling(const Plan &plan); // runStraight with calls
+    template <bool WithCalls> Complex runStraightAs(const Plan &plan);
     [[gnu::always_inline]] inline Complex runSingle(const Plan &plan);
     [[gnu::always_inline]] inline Complex runSingle(const Plan &plan, const Instr &i,
                                                     const Complex *literals);
@@ -184,6 +186,9 @@ public:
 private:
     friend class NestingGuard;
     struct PlanRun;
+    // A plan's Call instruction (planrun.cpp).
+    [[gnu::always_inline]] inline Complex callIn(const PlanRun &run, const Instr &i,
+                                                 const Complex *reg);
 
     // The nesting rule, for both evaluations: every nested evaluation (a bracket or
     // index group, a function or operator body) enters a level and leaves it again.

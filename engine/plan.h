@@ -147,8 +147,10 @@ struct Plan {
     std::uint32_t initCount = 0;
     enum Shape : std::uint8_t {
         General,
-        // Only computing instructions (Add to SubMul), no call, no nested evaluation,
-        // and few enough registers for the stack.
+        // Straight with Call instructions too.
+        Calling,
+        // Only computing instructions (Add to SubMul) and Touch: no call, no other
+        // nested evaluation, and few enough registers for the stack.
         Straight,
         Single, // one computing instruction, after any Touch
     };

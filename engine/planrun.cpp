@@ -198,25 +198,57 @@ void Parser::PlanRun::cannotEvaluate(const Step &s) const {
     parser.error(message + "\"\n");
 }
 
-// A plan of computing instructions only: nothing in it can enter an evaluation or
-// start the unwinding, so once the outermost entry is known to pass its checks, the
-// nesting depth need not change at all.
-Complex Parser::runStraight(const Plan &plan) {
+// A Call instruction's value: the expression function of its step applied to x.
+[[gnu::always_inline]] inline Complex Parser::callIn(const PlanRun &run, const Instr &i,
+                                                    const Complex *reg) {
+    const Step &s = run.plan.steps[i.y];
+    const Function &f = *run.plan.functions[s.function];
+    Complex z = run.x(i, reg);
+    return f.type == ExpressionFunction ? callExpression(f, z) : run.applyTo(s, z);
+}
+
+// A plan of computing instructions (and calls, WithCalls): only a call can enter an
+// evaluation or start the unwinding, so once the outermost entry is known to pass
+// its checks, the nesting depth changes only around a call. Two runs of one loop, so
+// that the plans without calls do not pay for the test.
+template <bool WithCalls> Complex Parser::runStraightAs(const Plan &plan) {
     alignas(Complex) unsigned char local[kInlineRegisters * sizeof(Complex)];
     Complex *reg = reinterpret_cast<Complex *>(local);
     const Complex *initial = plan.registers.data();
     for (std::uint32_t k = 0; k < plan.initCount; ++k)
         reg[k] = initial[k];
     PlanRun run{*this, plan, reg};
-    for (const Instr &i : plan.code)
-        if (i.op != Instr::Touch) // the depth it reaches was checked before
-            reg[i.dest] = run.compute(i, reg);
+    for (const Instr &i : plan.code) {
+        if (i.op == Instr::Touch) // the depth it reaches was checked before
+            continue;
+        if constexpr (WithCalls) {
+            if (i.op == Instr::Call) {
+                // The body is a level below the plan's own, which is entered for the
+                // call only; as in runStepsIn, an unwinding call abandons the plan.
+                const bool entered = enterLevel();
+                const Complex value = entered ? callIn(run, i, reg) : Complex{};
+                const bool abandon = !entered || unwinding_;
+                leaveLevels();
+                if (abandon)
+                    return {0, 0};
+                reg[i.dest] = value;
+                continue;
+            }
+        }
+        reg[i.dest] = run.compute(i, reg);
+    }
     return reg[plan.result];
 }
 
+Complex Parser::runStraight(const Plan &plan) { return runStraightAs<false>(plan); }
+Complex Parser::runCalling(const Plan &plan) { return runStraightAs<true>(plan); }
+
 Complex Parser::runPlanCalled(const Plan &plan) {
-    if (plan.shape != Plan::General && roomFor(plan.depthNeeded)) [[likely]]
-        return plan.shape == Plan::Single ? runSingle(plan) : runStraight(plan);
+    if (plan.shape != Plan::General && roomFor(plan.depthNeeded)) [[likely]] {
+        if (plan.shape == Plan::Single)
+            return runSingle(plan);
+        return plan.shape == Plan::Calling ? runCalling(plan) : runStraight(plan);
+    }
     return runSteps(plan);
 }
 
@@ -225,8 +257,8 @@ Complex Parser::runPlanCalled(const Plan &plan) {
 // so that a function body's run keeps a small frame (merged into one, function_call
 // ran 1.4% more instructions).
 Complex Parser::runLonger(const Plan &plan) {
-    if (plan.shape == Plan::Straight && roomFor(plan.depthNeeded)) [[likely]]
-        return runStraight(plan);
+    if (plan.shape != Plan::General && roomFor(plan.depthNeeded)) [[likely]]
+        return plan.shape == Plan::Calling ? runCalling(plan) : runStraight(plan);
     return runSteps(plan);
 }
 
@@ -250,16 +282,11 @@ Complex Parser::runLonger(const Plan &plan) {
     // evaluation or a call), so only they check for it.
     for (const Instr &i : plan.code) {
         switch (i.op) {
-        case Instr::Call: {
-            const Step &s = plan.steps[i.y];
-            const Function &f = *plan.functions[s.function];
-            Complex z = run.x(i, reg);
-            reg[i.dest] = f.type == ExpressionFunction ? callExpression(f, z)
-                                                       : run.applyTo(s, z);
+        case Instr::Call:
+            reg[i.dest] = callIn(run, i, reg);
             if (unwinding_)
                 goto abandon;
             break;
-        }
         case Instr::Operate: {
             Complex r = run.y(i, reg), l = run.x(i, reg);
             reg[i.dest] = applyUserOperator(*plan.functions[i.code], l, r);
