@@ -133,6 +133,8 @@ private:
         case BinaryCode::Add: return Instr::Add;
         case BinaryCode::Sub: return Instr::Sub;
         case BinaryCode::Mul: return Instr::Mul;
+        case BinaryCode::Div: return Instr::Div;
+        case BinaryCode::Pow: return Instr::Pow;
         default: return Instr::Combine;
         }
     }

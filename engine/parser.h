@@ -212,7 +212,7 @@ private:
     }
     void leaveLevels(int levels = 1) {
         depth_ -= levels;
-        if (depth_ == 0)
+        if (depth_ == 0 && unwinding_)
             setUnwinding(false);
     }
     // Whether `levels` more levels can be entered with every check passing, so that a

@@ -87,6 +87,8 @@ struct Instr {
         AddRegisters, // Add, Sub and Mul with both operands in registers
         SubRegisters,
         MulRegisters,
+        Div,        // dest = x / y
+        Pow,        // dest = x ^ y
         Combine,    // dest = the built-in binary operator `code` on x and y
         Store,      // variable (or element) x = y, dest = y
         Update,     // variable (or element) x = the assignment `code` of y to it,

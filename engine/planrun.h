@@ -101,6 +101,14 @@ struct Parser::PlanRun {
         case Instr::SubRegisters:
             return {reg[i.x].real() - reg[i.y].real(), reg[i.x].imag() - reg[i.y].imag()};
         case Instr::MulRegisters: return multiply(reg[i.x], reg[i.y]);
+        case Instr::Div: {
+            Complex r = y(i, reg), l = x(i, reg);
+            return divide(l, r);
+        }
+        case Instr::Pow: {
+            Complex r = y(i, reg), l = x(i, reg);
+            return power(l, r);
+        }
         case Instr::Combine: {
             Complex r = y(i, reg), l = x(i, reg);
             return combine(static_cast<BinaryCode>(i.code), l, r);
