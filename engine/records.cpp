@@ -122,7 +122,7 @@ template <bool Plainly>
             const Instr &i = *c.instruction;
             c.test = c.kind != LineCache::Expression && i.op == Instr::Combine &&
                      isTest(static_cast<BinaryCode>(i.code));
-            if (e.plan->depthNeeded == 1)
+            if (e.plan->depthNeeded <= kSingleReach)
                 c.onward = LineCache::Single;
         }
     }
@@ -212,10 +212,10 @@ inline bool ZorvicCompiler::Run::jumpKnown(const LineCache &c) const {
 }
 
 bool ZorvicCompiler::Run::runRecorded() {
-    // A line of one instruction reaches one level, and nothing such a line does
-    // changes how deep evaluations may go: one check stands for all of them.
+    // A line of one instruction reaches kSingleReach levels at most, and nothing such
+    // a line does changes how deep evaluations may go: one check stands for all.
     const std::uint64_t limit = engine.limits_.lines ? engine.limits_.lines : ~std::uint64_t(0);
-    if (!parser.depthAllows(1) || engine.linesExecuted_ >= limit)
+    if (!parser.depthAllows(kSingleReach) || engine.linesExecuted_ >= limit)
         return false;
     std::uint64_t left = limit - engine.linesExecuted_;
     bool handBack = false; // the line that ran last is left to the main loop's checks

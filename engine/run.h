@@ -145,6 +145,8 @@ struct ZorvicCompiler::Run {
         Planned expression;
         // The expression's plan when that is one instruction, the instruction and the
         // plan's literals: a loop's commonest line runs from the record alone.
+        // Such a line runs there when it reaches at most kSingleReach levels: its own
+        // and a group entered and left at once, as the index of acc += a[k].
         const Plan *single = nullptr;
         const Instr *instruction = nullptr;
         const Complex *literals = nullptr;
@@ -171,6 +173,7 @@ struct ZorvicCompiler::Run {
         std::fill(std::begin(recentRecords), std::end(recentRecords), RecentRecord{});
     }
     static constexpr std::size_t kRecentRecords = 256;
+    static constexpr std::uint32_t kSingleReach = 2;
     RecentRecord recentRecords[kRecentRecords];
 
     // A short line that runs for the first time goes the plain way: for a line run
