@@ -122,8 +122,11 @@ template <bool Plainly>
             const Instr &i = *c.instruction;
             c.test = c.kind != LineCache::Expression && i.op == Instr::Combine &&
                      isTest(static_cast<BinaryCode>(i.code));
-            if (e.plan->depthNeeded <= kSingleReach)
-                c.onward = LineCache::Single;
+            // An if or until whose condition is not a test (if x) goes on as
+            // Evaluated: it is rare, and the common two need not ask which they are.
+            const bool common = c.test || c.kind == LineCache::Expression;
+            if (e.plan->depthNeeded <= kSingleReach && common)
+                c.onward = c.test ? LineCache::SingleTest : LineCache::Single;
         }
     }
     return value;
@@ -188,16 +191,24 @@ void ZorvicCompiler::Run::runPlainly(LineCache &c) { runRecord<true>(c); }
 // position, where its errors are reported; the position after it is returned.
 [[gnu::always_inline]] inline std::size_t ZorvicCompiler::Run::runSingleLine(LineCache &c,
                                                                             std::size_t at) {
-    if (c.test) {
-        const bool yes = parser.testSingle(*c.single, *c.instruction, c.literals);
-        if (parser.errorPending) [[unlikely]]
-            reportParserErrors(at);
-        return branchFrom(c, yes, at);
-    }
+    if (c.test)
+        return branchFrom(c, singleTest(c, at), at);
+    return concludeFrom(c, singleValue(c, at), at);
+}
+
+[[gnu::always_inline]] inline Complex ZorvicCompiler::Run::singleValue(LineCache &c,
+                                                                      std::size_t at) {
     const Complex value = parser.runSingle(*c.single, *c.instruction, c.literals);
     if (parser.errorPending) [[unlikely]]
         reportParserErrors(at);
-    return concludeFrom(c, value, at);
+    return value;
+}
+
+[[gnu::always_inline]] inline bool ZorvicCompiler::Run::singleTest(LineCache &c, std::size_t at) {
+    const bool yes = parser.testSingle(*c.single, *c.instruction, c.literals);
+    if (parser.errorPending) [[unlikely]]
+        reportParserErrors(at);
+    return yes;
 }
 
 void ZorvicCompiler::Run::reportParserErrors(std::size_t at) {
@@ -232,7 +243,9 @@ bool ZorvicCompiler::Run::runRecorded() {
         // Tests in the order of how common the lines are, rather than a switch
         // (measured slower).
         if (c.onward == LineCache::Single) {
-            next = runSingleLine(c, at);
+            next = expressionFrom(singleValue(c, at), at);
+        } else if (c.onward == LineCache::SingleTest) {
+            next = branchFrom(c, singleTest(c, at), at);
         } else if (c.onward == LineCache::Jump) {
             if (!jumpKnown(c))
                 break;
@@ -309,12 +322,16 @@ template <bool Plainly>
 // from (before the step to the next line).
 inline std::size_t ZorvicCompiler::Run::concludeFrom(LineCache &c, Complex value,
                                                     std::size_t at) {
-    if (c.kind == LineCache::Expression) {
-        lastValue = value;
-        expressionAt = at + 1;
-        return at;
-    }
+    if (c.kind == LineCache::Expression)
+        return expressionFrom(value, at);
     return branchFrom(c, !isFalse(value), at);
+}
+
+// An expression statement's value is the run's last value (exit and sessions read it).
+inline std::size_t ZorvicCompiler::Run::expressionFrom(Complex value, std::size_t at) {
+    lastValue = value;
+    expressionAt = at + 1;
+    return at;
 }
 
 inline std::size_t ZorvicCompiler::Run::branchFrom(LineCache &c, bool holds, std::size_t at) {

@@ -137,9 +137,19 @@ struct ZorvicCompiler::Run {
         };
         Kind kind = Plain;
         // How the line runs among the recorded lines of a loop (runRecorded): its one
-        // instruction, its expression's plan, its print items, a jump, a return,
-        // nothing at all, or only by the main loop.
-        enum Onward : std::uint8_t { Alone, Single, Evaluated, Printed, Jump, Back, Nothing };
+        // instruction (an expression statement, or an if or until on a test), its
+        // expression's plan, its print items, a jump, a return, nothing at all, or
+        // only by the main loop.
+        enum Onward : std::uint8_t {
+            Alone,
+            Single,
+            SingleTest,
+            Evaluated,
+            Printed,
+            Jump,
+            Back,
+            Nothing,
+        };
         Onward onward = Alone;
         std::size_t from = 0; // where the expression or condition starts
         Planned expression;
@@ -201,6 +211,10 @@ struct ZorvicCompiler::Run {
     // stop request).
     bool runRecorded();
     [[gnu::always_inline]] inline std::size_t runSingleLine(LineCache &c, std::size_t at);
+    // Its value, or whether its test holds, with any errors reported at `at`.
+    [[gnu::always_inline]] inline Complex singleValue(LineCache &c, std::size_t at);
+    [[gnu::always_inline]] inline bool singleTest(LineCache &c, std::size_t at);
+    [[gnu::always_inline]] inline std::size_t expressionFrom(Complex value, std::size_t at);
     [[gnu::noinline, gnu::cold]] void reportParserErrors(std::size_t at);
     bool jumpKnown(const LineCache &c) const;
     [[gnu::always_inline]] inline std::size_t concludeFrom(LineCache &c, Complex value,
