@@ -59,8 +59,10 @@ public:
     // when it is not kept so, which says nothing of whether it exists.
     Slot elementByPosition(std::uint32_t family, double re) const {
         const std::vector<Slot> &kept = families_[family].byPosition;
-        return re >= 0 && re < static_cast<double>(kept.size()) ? kept[static_cast<std::size_t>(re)]
-                                                              : kNone;
+        // Signed conversions: the bound is far below 2^63, and they need no range tests.
+        const auto size = static_cast<std::ptrdiff_t>(kept.size());
+        return re >= 0 && re < static_cast<double>(size) ? kept[static_cast<std::ptrdiff_t>(re)]
+                                                         : kNone;
     }
 
     bool defined(Slot s) const { return cells_[s].defined; }
