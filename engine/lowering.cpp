@@ -162,11 +162,15 @@ private:
     // before anything else, the element reads the variable itself, at the same
     // moment, with the same message if it is undefined.
     void readIndexesInPlace() {
+        const std::vector<std::uint32_t> reads = readCounts();
+        if (reads.empty())
+            return;
         auto &code = plan_.code;
         std::vector<Instr> kept;
         kept.reserve(code.size());
         for (std::size_t k = 0; k < code.size(); ++k) {
-            ElementRef *e = k + 1 < code.size() ? indexedBy(code[k], code[k + 1]) : nullptr;
+            ElementRef *e =
+                k + 1 < code.size() ? indexedBy(code[k], code[k + 1], reads) : nullptr;
             if (!e) {
                 kept.push_back(code[k]);
                 continue;
@@ -178,7 +182,8 @@ private:
 
     // The element that `next` reads first, when its index is the register that
     // `copy`, a Value of a variable, writes and nothing else reads.
-    ElementRef *indexedBy(const Instr &copy, const Instr &next) {
+    ElementRef *indexedBy(const Instr &copy, const Instr &next,
+                          const std::vector<std::uint32_t> &reads) {
         if (copy.op != Instr::Value || copy.modeX() != Instr::InVariable || !computing(next))
             return nullptr;
         std::uint32_t first;
@@ -190,23 +195,28 @@ private:
         else
             return nullptr;
         ElementRef &e = plan_.elements[first];
+        // Read once: by this element.
         if (e.indexRegister != copy.dest || e.indexVariable != kNoIndexVariable ||
-            copy.dest == plan_.result || registerReadElsewhere(copy.dest, e))
+            copy.dest == plan_.result || reads[copy.dest] != 1)
             return nullptr;
         return &e;
     }
 
     // A product whose only use is the sum or difference right after it, with a term
-    // in a register, is one instruction: the same operations in the same order (the
-    // term's register has no message to give), with one dispatch and no register
-    // between them. A function body such as t*t+1 then runs as a single instruction.
+    // in a register, is one instruction: the same operations with the same operands
+    // in the same order (the term's register has no message to give), with one
+    // dispatch and no register between them. A function body such as t*t+1 then runs
+    // as a single instruction.
     void fuseProducts() {
+        const std::vector<std::uint32_t> reads = readCounts();
+        if (reads.empty())
+            return;
         auto &code = plan_.code;
         std::vector<Instr> kept;
         kept.reserve(code.size());
         for (std::size_t k = 0; k < code.size(); ++k) {
             if (k + 1 < code.size()) {
-                if (std::optional<Instr> one = fused(code[k], code[k + 1], k + 1)) {
+                if (std::optional<Instr> one = fused(code[k], code[k + 1], reads)) {
                     kept.push_back(*one);
                     ++k;
                     continue;
@@ -217,7 +227,8 @@ private:
         code = std::move(kept);
     }
 
-    std::optional<Instr> fused(const Instr &product, const Instr &sum, std::size_t sumAt) const {
+    std::optional<Instr> fused(const Instr &product, const Instr &sum,
+                               const std::vector<std::uint32_t> &reads) const {
         if (product.op != Instr::Mul && product.op != Instr::MulRegisters)
             return std::nullopt;
         if (sum.op != Instr::AddRegisters && sum.op != Instr::SubRegisters)
@@ -225,8 +236,8 @@ private:
         const std::uint32_t p = product.dest;
         const bool productLeft = sum.x == p;
         const std::uint32_t term = productLeft ? sum.y : sum.x;
-        if ((sum.x == p) == (sum.y == p) || term > 255 || p == plan_.result ||
-            readsOtherThan(p, sumAt))
+        // Read once: by the sum.
+        if ((sum.x == p) == (sum.y == p) || term > 255 || p == plan_.result || reads[p] != 1)
             return std::nullopt;
         Instr i = product; // its operands and their modes
         i.op = sum.op == Instr::AddRegisters ? Instr::MulAdd
@@ -237,50 +248,42 @@ private:
         return i;
     }
 
-    // Whether register r is read anywhere but by the instruction at `only`.
-    bool readsOtherThan(std::uint32_t r, std::size_t only) const {
-        for (const ElementRef &e : plan_.elements)
-            if (e.indexVariable == kNoIndexVariable && e.indexRegister == r)
-                return true;
-        for (std::size_t k = 0; k < plan_.code.size(); ++k)
-            if (k != only && reads(plan_.code[k], r))
-                return true;
-        return false;
-    }
-
     static bool readsY(const Instr &i) {
         return i.op != Instr::Unary && i.op != Instr::Elementary && i.op != Instr::Value;
     }
 
-    bool registerReadElsewhere(std::uint32_t r, const ElementRef &own) const {
+    // How many times each register is read, by the instructions and as the index of
+    // an element; empty when a Generic instruction could read any of them (its step
+    // reads the plan's operand table). Counted once per pass, so that a long line
+    // costs in proportion to its length.
+    std::vector<std::uint32_t> readCounts() const {
+        std::vector<std::uint32_t> n(plan_.registers.size());
         for (const ElementRef &e : plan_.elements)
-            if (&e != &own && e.indexVariable == kNoIndexVariable && e.indexRegister == r)
-                return true;
-        for (const Instr &i : plan_.code)
-            if (reads(i, r))
-                return true;
-        return false;
-    }
-
-    // Whether instruction i reads register r.
-    static bool reads(const Instr &i, std::uint32_t r) {
-        auto in = [&](std::uint32_t at, Instr::Mode mode) {
-            return mode == Instr::InRegister && at == r;
+            if (e.indexVariable == kNoIndexVariable)
+                ++n[e.indexRegister];
+        auto read = [&](std::uint32_t at, Instr::Mode mode) {
+            if (mode == Instr::InRegister)
+                ++n[at];
         };
-        switch (i.op) {
-        case Instr::Touch:
-        case Instr::Enter:
-        case Instr::Leave: return false;
-        case Instr::Generic: return true; // its step reads the plan's operand table
-        case Instr::Call: return in(i.x, i.modeX()); // y is its step
-        case Instr::MulAdd:
-        case Instr::MulSub:
-        case Instr::SubMul:
-            if (i.code == r)
-                return true;
-            [[fallthrough]];
-        default: return in(i.x, i.modeX()) || (readsY(i) && in(i.y, i.modeY()));
+        for (const Instr &i : plan_.code) {
+            switch (i.op) {
+            case Instr::Touch:
+            case Instr::Enter:
+            case Instr::Leave: break;
+            case Instr::Generic: return {};
+            case Instr::Call: read(i.x, i.modeX()); break; // y is its step
+            case Instr::MulAdd:
+            case Instr::MulSub:
+            case Instr::SubMul:
+                read(i.code, Instr::InRegister);
+                [[fallthrough]];
+            default:
+                read(i.x, i.modeX());
+                if (readsY(i))
+                    read(i.y, i.modeY());
+            }
         }
+        return n;
     }
 
     // A plan of computing instructions and Touch runs without any checks once the
