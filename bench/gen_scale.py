@@ -5,6 +5,8 @@ faster than their size, in Zorvic and Lua (Python too where it copes) into a dir
 lines_1m:  1,000,000 lines, each run once: x = x + K*2 + sin(K/7) for K = 0, 1, ...
 y_100mb:   17,500,000 lines of y = 1 (100 MB of text)
 terms_2m:  one line x = 1+1+...+1 of 2,000,000 terms
+groups_200k: one line of 200,000 bracketed groups, (a*b+1)+(v[k])+..., whose
+           instructions the lowering combines pair by pair
 defs_8k:   8,000 function definitions fK(x) = x+K in a row, then a call of f7
 defs_32k:  the same with 32,000 definitions
 
@@ -26,11 +28,12 @@ import hashlib
 import os
 import sys
 
-# Full-size counts: lines, lines, terms, definitions, definitions.
+# Full-size counts: lines, lines, terms, groups, definitions, definitions.
 SIZES = {
     "lines_1m": 1_000_000,
     "y_100mb": 17_500_000,
     "terms_2m": 2_000_000,
+    "groups_200k": 200_000,
     "defs_8k": 8_000,
     "defs_32k": 32_000,
 }
@@ -73,6 +76,12 @@ def lines(workload, lang, n):
         yield show(lang, "y") + "\n"
     elif workload == "terms_2m":
         yield "x = 1" + "+1" * (n - 1) + "\n"
+        yield show(lang, "x") + "\n"
+    elif workload == "groups_200k":
+        yield {"zv": "a = 2\nb = 3\nk = 0\nv[0] = 1\n",
+               "lua": "a, b, k, v = 2, 3, 0, {[0] = 1}\n"}[lang]
+        groups = ["(a*b+1)", "(v[k])"]
+        yield "x = " + "+".join(groups[g % 2] for g in range(n)) + "\n"
         yield show(lang, "x") + "\n"
     else:
         define = {"zv": 'function "f{k}" x+{k}\n',
