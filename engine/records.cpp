@@ -191,23 +191,30 @@ void ZorvicCompiler::Run::runPlainly(LineCache &c) { runRecord<true>(c); }
 // position, where its errors are reported; the position after it is returned.
 [[gnu::always_inline]] inline std::size_t ZorvicCompiler::Run::runSingleLine(LineCache &c,
                                                                             std::size_t at) {
+    bool failed = false; // the main loop sees the error itself
     if (c.test)
-        return branchFrom(c, singleTest(c, at), at);
-    return concludeFrom(c, singleValue(c, at), at);
+        return branchFrom(c, singleTest(c, at, failed), at);
+    return concludeFrom(c, singleValue(c, at, failed), at);
 }
 
 [[gnu::always_inline]] inline Complex ZorvicCompiler::Run::singleValue(LineCache &c,
-                                                                      std::size_t at) {
+                                                                      std::size_t at,
+                                                                      bool &failed) {
     const Complex value = parser.runSingle(*c.single, *c.instruction, c.literals);
-    if (parser.errorPending) [[unlikely]]
+    if (parser.errorPending) [[unlikely]] {
         reportParserErrors(at);
+        failed = true;
+    }
     return value;
 }
 
-[[gnu::always_inline]] inline bool ZorvicCompiler::Run::singleTest(LineCache &c, std::size_t at) {
+[[gnu::always_inline]] inline bool ZorvicCompiler::Run::singleTest(LineCache &c, std::size_t at,
+                                                                   bool &failed) {
     const bool yes = parser.testSingle(*c.single, *c.instruction, c.literals);
-    if (parser.errorPending) [[unlikely]]
+    if (parser.errorPending) [[unlikely]] {
         reportParserErrors(at);
+        failed = true;
+    }
     return yes;
 }
 
@@ -233,6 +240,9 @@ bool ZorvicCompiler::Run::runRecorded() {
     // The position stays in a register: written to memory and read back for every
     // line, it made count_loop take a quarter longer.
     std::size_t at = position;
+    // An error of the line that ran, noted where one can arise, so that the check
+    // after every line reads a register rather than the engine's flag.
+    bool failed = false;
     while (left != 0) {
         // No line past the last has a record, so this also ends the run at the end.
         const RecentRecord &recent = recentRecords[at % kRecentRecords];
@@ -243,9 +253,9 @@ bool ZorvicCompiler::Run::runRecorded() {
         // Tests in the order of how common the lines are, rather than a switch
         // (measured slower).
         if (c.onward == LineCache::Single) {
-            next = expressionFrom(singleValue(c, at), at);
+            next = expressionFrom(singleValue(c, at, failed), at);
         } else if (c.onward == LineCache::SingleTest) {
-            next = branchFrom(c, singleTest(c, at), at);
+            next = branchFrom(c, singleTest(c, at, failed), at);
         } else if (c.onward == LineCache::Jump) {
             if (!jumpKnown(c))
                 break;
@@ -257,11 +267,13 @@ bool ZorvicCompiler::Run::runRecorded() {
             // nothing of the run's position (the plan is made).
             engine.currentLine = static_cast<long>(at) + 1;
             next = concludeFrom(c, evaluateIn<false>(c, c.expression, c.from), at);
+            failed = engine.errorFlag;
         } else if (c.onward == LineCache::Printed) {
             // An item without a plan yet makes it from the line's tokens (planIn).
             position = at;
             engine.currentLine = static_cast<long>(at) + 1;
             print<false>(c);
+            failed = engine.errorFlag;
             next = at;
         } else if (c.onward == LineCache::Back) {
             if (engine.callStack.empty())
@@ -274,7 +286,7 @@ bool ZorvicCompiler::Run::runRecorded() {
         }
         --left;
         // What the main loop checks after a line, it checks after this one.
-        if (engine.errorFlag || parser.stopRequested()) [[unlikely]] {
+        if (failed || parser.stopRequested()) [[unlikely]] {
             engine.currentLine = static_cast<long>(at) + 1;
             handBack = true;
             at = next;

@@ -212,8 +212,9 @@ struct ZorvicCompiler::Run {
     bool runRecorded();
     [[gnu::always_inline]] inline std::size_t runSingleLine(LineCache &c, std::size_t at);
     // Its value, or whether its test holds, with any errors reported at `at`.
-    [[gnu::always_inline]] inline Complex singleValue(LineCache &c, std::size_t at);
-    [[gnu::always_inline]] inline bool singleTest(LineCache &c, std::size_t at);
+    // `failed` is set when there are.
+    [[gnu::always_inline]] inline Complex singleValue(LineCache &c, std::size_t at, bool &failed);
+    [[gnu::always_inline]] inline bool singleTest(LineCache &c, std::size_t at, bool &failed);
     [[gnu::always_inline]] inline std::size_t expressionFrom(Complex value, std::size_t at);
     [[gnu::noinline, gnu::cold]] void reportParserErrors(std::size_t at);
     bool jumpKnown(const LineCache &c) const;
