@@ -165,17 +165,30 @@ private:
         const std::vector<std::uint32_t> reads = readCounts();
         if (reads.empty())
             return;
+        rewritePairs([&](const Instr &copy, const Instr &next) -> std::optional<Instr> {
+            ElementRef *e = indexedBy(copy, next, reads);
+            if (!e)
+                return std::nullopt;
+            e->indexVariable = copy.x;
+            return next;
+        });
+    }
+
+    // Goes through the code once, replacing each pair of adjacent instructions that
+    // `one` makes one of by that one.
+    template <typename One> void rewritePairs(One one) {
         auto &code = plan_.code;
         std::vector<Instr> kept;
         kept.reserve(code.size());
         for (std::size_t k = 0; k < code.size(); ++k) {
-            ElementRef *e =
-                k + 1 < code.size() ? indexedBy(code[k], code[k + 1], reads) : nullptr;
-            if (!e) {
-                kept.push_back(code[k]);
-                continue;
+            if (k + 1 < code.size()) {
+                if (std::optional<Instr> made = one(code[k], code[k + 1])) {
+                    kept.push_back(*made);
+                    ++k;
+                    continue;
+                }
             }
-            e->indexVariable = code[k].x;
+            kept.push_back(code[k]);
         }
         code = std::move(kept);
     }
@@ -211,20 +224,9 @@ private:
         const std::vector<std::uint32_t> reads = readCounts();
         if (reads.empty())
             return;
-        auto &code = plan_.code;
-        std::vector<Instr> kept;
-        kept.reserve(code.size());
-        for (std::size_t k = 0; k < code.size(); ++k) {
-            if (k + 1 < code.size()) {
-                if (std::optional<Instr> one = fused(code[k], code[k + 1], reads)) {
-                    kept.push_back(*one);
-                    ++k;
-                    continue;
-                }
-            }
-            kept.push_back(code[k]);
-        }
-        code = std::move(kept);
+        rewritePairs([&](const Instr &product, const Instr &sum) {
+            return fused(product, sum, reads);
+        });
     }
 
     std::optional<Instr> fused(const Instr &product, const Instr &sum,

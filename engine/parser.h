@@ -118,6 +118,7 @@ public:
     std::shared_ptr<const Plan> makePlan(std::span<const Token> tokens);
     Complex runStraight(const Plan &plan);
     Complex runCalling(const Plan &plan); // runStraight with calls
+    inline Complex runStraightOrCalling(const Plan &plan);
     template <bool WithCalls> Complex runStraightAs(const Plan &plan);
     [[gnu::always_inline]] inline Complex runSingle(const Plan &plan);
     [[gnu::always_inline]] inline Complex runSingle(const Plan &plan, const Instr &i,

@@ -243,12 +243,15 @@ template <bool WithCalls> Complex Parser::runStraightAs(const Plan &plan) {
 Complex Parser::runStraight(const Plan &plan) { return runStraightAs<false>(plan); }
 Complex Parser::runCalling(const Plan &plan) { return runStraightAs<true>(plan); }
 
+// A plan that is not General, once the depth it reaches is known to be allowed (a
+// Single one runs as a straight one here).
+inline Complex Parser::runStraightOrCalling(const Plan &plan) {
+    return plan.shape == Plan::Calling ? runCalling(plan) : runStraight(plan);
+}
+
 Complex Parser::runPlanCalled(const Plan &plan) {
-    if (plan.shape != Plan::General && roomFor(plan.depthNeeded)) [[likely]] {
-        if (plan.shape == Plan::Single)
-            return runSingle(plan);
-        return plan.shape == Plan::Calling ? runCalling(plan) : runStraight(plan);
-    }
+    if (plan.shape != Plan::General && roomFor(plan.depthNeeded)) [[likely]]
+        return plan.shape == Plan::Single ? runSingle(plan) : runStraightOrCalling(plan);
     return runSteps(plan);
 }
 
@@ -258,7 +261,7 @@ Complex Parser::runPlanCalled(const Plan &plan) {
 // ran 1.4% more instructions).
 Complex Parser::runLonger(const Plan &plan) {
     if (plan.shape != Plan::General && roomFor(plan.depthNeeded)) [[likely]]
-        return plan.shape == Plan::Calling ? runCalling(plan) : runStraight(plan);
+        return runStraightOrCalling(plan);
     return runSteps(plan);
 }
 
