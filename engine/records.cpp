@@ -201,21 +201,22 @@ void ZorvicCompiler::Run::runPlainly(LineCache &c) { runRecord<true>(c); }
                                                                       std::size_t at,
                                                                       bool &failed) {
     const Complex value = parser.runSingle(*c.single, *c.instruction, c.literals);
-    if (parser.errorPending) [[unlikely]] {
-        reportParserErrors(at);
-        failed = true;
-    }
+    noteErrors(at, failed);
     return value;
 }
 
 [[gnu::always_inline]] inline bool ZorvicCompiler::Run::singleTest(LineCache &c, std::size_t at,
                                                                    bool &failed) {
     const bool yes = parser.testSingle(*c.single, *c.instruction, c.literals);
+    noteErrors(at, failed);
+    return yes;
+}
+
+[[gnu::always_inline]] inline void ZorvicCompiler::Run::noteErrors(std::size_t at, bool &failed) {
     if (parser.errorPending) [[unlikely]] {
         reportParserErrors(at);
         failed = true;
     }
-    return yes;
 }
 
 void ZorvicCompiler::Run::reportParserErrors(std::size_t at) {

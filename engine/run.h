@@ -217,6 +217,8 @@ struct ZorvicCompiler::Run {
     [[gnu::always_inline]] inline bool singleTest(LineCache &c, std::size_t at, bool &failed);
     [[gnu::always_inline]] inline std::size_t expressionFrom(Complex value, std::size_t at);
     [[gnu::noinline, gnu::cold]] void reportParserErrors(std::size_t at);
+    // Reports the evaluation's errors, if any, at `at`, and sets `failed`.
+    [[gnu::always_inline]] inline void noteErrors(std::size_t at, bool &failed);
     bool jumpKnown(const LineCache &c) const;
     [[gnu::always_inline]] inline std::size_t concludeFrom(LineCache &c, Complex value,
                                                            std::size_t at);
