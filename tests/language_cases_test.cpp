@@ -686,10 +686,12 @@ std::vector<LanguageCase> evaluatorCases() {
         // the order of the terms and of the messages stays the reduction's.
         {"ProductsInSumsAndDifferences",
          {"a = 1+2i", "b = 3-1i", R"(function "p" "t" t*t+1)", R"(function "m" "t" 2-t*t)",
-          R"(print a*b + 1 " " a*b - 1 " " 1 - a*b " " 2i + a*b " ")",
-          R"(print p(a) " " m(b) " " p(1e200) "\n")", "k = 0", "repeat", "k += 1", "s = k*k - 1", R"(print s " " p(k) " ")", "until k == 3",
+          R"(print a*b + 1 " " a*b - 1 " " 1 - a*b " " 2i + a*b " ")"
+          R"( a*b - 2i " " 2i - a*b " ")",
+          R"(print p(a) " " m(b) " " p(1e200) "\n")", "k = 0", "repeat", "k += 1",
+          "s = k*k - 1", R"(print s " " p(k) " ")", "until k == 3",
           "print q*w + 1"},
-         "6+5i 4+5i -4-5i 5+7i -2+4i -6+6i inf\n0 2 3 5 8 10 1",
+         "6+5i 4+5i -4-5i 5+7i 5+3i -5-3i -2+4i -6+6i inf\n0 2 3 5 8 10 1",
          "Line 13: Error: Variable w is undefined.\nError: Variable q is undefined.\n"},
         {"UnassignedElementName",
          {"print a[2]"},
