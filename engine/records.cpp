@@ -236,7 +236,14 @@ bool ZorvicCompiler::Run::runRecorded() {
     const std::uint64_t limit = engine.limits_.lines ? engine.limits_.lines : ~std::uint64_t(0);
     if (!parser.depthAllows(kSingleReach) || engine.linesExecuted_ >= limit)
         return false;
+    // The line budget is spent in rounds of at most kStopLooksEvery lines, and a
+    // stop request is looked at between rounds: then the check after every line is
+    // one counter's. Only an evaluation or a print can be cut short by a stop, and
+    // those lines look at once. `round`: the lines left in this round; `left`: the
+    // budget's lines beyond it.
     std::uint64_t left = limit - engine.linesExecuted_;
+    std::uint64_t round = std::min(left, kStopLooksEvery);
+    left -= round;
     bool handBack = false; // the line that ran last is left to the main loop's checks
     // The position stays in a register: written to memory and read back for every
     // line, it made count_loop take a quarter longer.
@@ -244,59 +251,82 @@ bool ZorvicCompiler::Run::runRecorded() {
     // An error of the line that ran, noted where one can arise, so that the check
     // after every line reads a register rather than the engine's flag.
     bool failed = false;
-    while (left != 0) {
-        // No line past the last has a record, so this also ends the run at the end.
-        const RecentRecord &recent = recentRecords[at % kRecentRecords];
-        if (recent.line != at + 1)
-            break;
-        LineCache &c = *recent.record;
-        std::size_t next; // where the run goes on from, before the step to the next line
+    // No line past the last has a record, so a missing record also ends the run at
+    // the end.
+    LineCache *record = recentRecord(at);
+    // What the main loop checks after a line, it checks after this one: an error (or
+    // a stop that cut the line short) at once, a stop request between rounds. Then
+    // the run goes on from `next` (before the step to the next line); a line that
+    // goes on to the next finds its record in its own. Written once, and inlined
+    // where each kind of line ends, so that the commonest step is a load.
+    auto goOn = [&](LineCache &c, std::size_t next, bool inOrder) __attribute__((always_inline)) {
+        --round;
+        if (failed || (round == 0 && parser.stopRequested())) [[unlikely]] {
+            engine.currentLine = static_cast<long>(at) + 1;
+            handBack = true;
+            at = next;
+            return false;
+        }
+        record = inOrder ? c.after : nullptr;
+        if (!record) [[unlikely]] {
+            record = recentRecord(next + 1);
+            if (inOrder)
+                c.after = record;
+        }
+        at = next + 1;
+        if (round == 0) [[unlikely]] {
+            if (left == 0)
+                return false;
+            round = std::min(left, kStopLooksEvery);
+            left -= round;
+        }
+        return true;
+    };
+    while (record) {
+        LineCache &c = *record;
+        bool more;
         // Tests in the order of how common the lines are, rather than a switch
         // (measured slower).
         if (c.onward == LineCache::Single) {
-            next = expressionFrom(singleValue(c, at, failed), at);
+            more = goOn(c, expressionFrom(singleValue(c, at, failed), at), true);
         } else if (c.onward == LineCache::SingleTest) {
-            next = branchFrom(c, singleTest(c, at, failed), at);
+            const std::size_t next = branchFrom(c, singleTest(c, at, failed), at);
+            more = next == at ? goOn(c, next, true) : goOn(c, next, false);
         } else if (c.onward == LineCache::Jump) {
             if (!jumpKnown(c))
                 break;
-            next = jumped(c.target, c.kind == LineCache::Call, at);
+            more = goOn(c, jumped(c.target, c.kind == LineCache::Call, at), false);
         } else if (c.onward == LineCache::Evaluated) {
             // An evaluation reports what it meets through the parser, the nesting
             // limit and the used-up work budget too: nothing changes how deep the
             // next line may go without an error that hands the run back. It reads
             // nothing of the run's position (the plan is made).
             engine.currentLine = static_cast<long>(at) + 1;
-            next = concludeFrom(c, evaluateIn<false>(c, c.expression, c.from), at);
-            failed = engine.errorFlag;
+            const std::size_t next =
+                concludeFrom(c, evaluateIn<false>(c, c.expression, c.from), at);
+            failed = engine.errorFlag || parser.stopRequested();
+            more = goOn(c, next, next == at);
         } else if (c.onward == LineCache::Printed) {
             // An item without a plan yet makes it from the line's tokens (planIn).
             position = at;
             engine.currentLine = static_cast<long>(at) + 1;
             print<false>(c);
-            failed = engine.errorFlag;
-            next = at;
+            failed = engine.errorFlag || parser.stopRequested();
+            more = goOn(c, at, true);
         } else if (c.onward == LineCache::Back) {
             if (engine.callStack.empty())
                 break;
-            next = returned();
+            more = goOn(c, returned(), false);
         } else if (c.onward == LineCache::Nothing) {
-            next = at;
+            more = goOn(c, at, true);
         } else {
             break;
         }
-        --left;
-        // What the main loop checks after a line, it checks after this one.
-        if (failed || parser.stopRequested()) [[unlikely]] {
-            engine.currentLine = static_cast<long>(at) + 1;
-            handBack = true;
-            at = next;
+        if (!more)
             break;
-        }
-        at = next + 1;
     }
     position = at;
-    engine.linesExecuted_ = limit - left;
+    engine.linesExecuted_ = limit - left - round;
     return handBack;
 }
 

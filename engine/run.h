@@ -168,22 +168,33 @@ struct ZorvicCompiler::Run {
         bool skipKnown = false;       // if: `target` is known
         std::uint64_t labelsSeen = 0; // goto, call: the labels' version when target was found
         ZorvicLine tokens;            // Plain lines, and lines with an expression that has no plan
+        // The record of the next line, once a loop has gone on to it from this one
+        // (runRecorded): the commonest step needs no search.
+        LineCache *after = nullptr;
     };
 
     // The records of the lines that ran more than once; a line's note in the program
     // is its record's position + 1.
     std::vector<LineCache> records;
     // The records of lines run lately, by line: a loop finds its records in one step
-    // rather than through the program's blocks. Forgotten whenever the records move.
+    // rather than through the program's blocks. Forgotten, with each record's `after`,
+    // whenever the records move.
     struct RecentRecord {
         std::uint32_t line = 0; // position + 1, 0 for none
         LineCache *record = nullptr;
     };
     void forgetRecent() {
         std::fill(std::begin(recentRecords), std::end(recentRecords), RecentRecord{});
+        for (LineCache &c : records)
+            c.after = nullptr;
+    }
+    LineCache *recentRecord(std::size_t at) const {
+        const RecentRecord &recent = recentRecords[at % kRecentRecords];
+        return recent.line == at + 1 ? recent.record : nullptr;
     }
     static constexpr std::size_t kRecentRecords = 256;
     static constexpr std::uint32_t kSingleReach = 2;
+    static constexpr std::uint64_t kStopLooksEvery = 1024; // lines, in runRecorded
     RecentRecord recentRecords[kRecentRecords];
 
     // A short line that runs for the first time goes the plain way: for a line run

@@ -65,9 +65,11 @@ public:
                                                          : kNone;
     }
 
-    bool defined(Slot s) const { return cells_[s].defined; }
-    Complex value(Slot s) const { return cells_[s].value; }
-    void set(Slot s, Complex v) { cells_[s] = {v, true}; }
+    // Inline everywhere: a run of recorded lines is one large function, in which the
+    // compiler would otherwise call even these.
+    [[gnu::always_inline]] bool defined(Slot s) const { return cells_[s].defined; }
+    [[gnu::always_inline]] Complex value(Slot s) const { return cells_[s].value; }
+    [[gnu::always_inline]] void set(Slot s, Complex v) { cells_[s] = {v, true}; }
     void remove(Slot s) { cells_[s].defined = false; }
     const std::string &name(Slot s) const { return names_[s]; }
     // Slots run from 0 to size() - 1.

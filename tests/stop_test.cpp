@@ -50,10 +50,10 @@ std::string nestedDerivatives() {
     return text;
 }
 
-// 2^30 calls of binomcdf, each looping over k.
-std::string nestedBinomcdf() {
+// 2^levels calls of binomcdf, each looping over k.
+std::string nestedBinomcdf(int levels = 30) {
     std::string text = "function \"b1\" binomcdf(99, 99, 0.5) + x\n";
-    for (int k = 2; k <= 30; ++k)
+    for (int k = 2; k <= levels; ++k)
         text += "function \"b" + std::to_string(k) + "\" b" + std::to_string(k - 1) + "(x) + b" +
                 std::to_string(k - 1) + "(x+1)\n";
     return text;
@@ -134,6 +134,19 @@ TEST(StopDuringALoop, EndsTheRunAtALineOfTheLoop) {
                           errors == "Line " + std::to_string(line) + ": Error: The run was stopped\n";
         EXPECT_TRUE(atALoopLine) << errors;
     }
+}
+
+// A loop that spends nearly all its time in one line's evaluation: the stop cuts that
+// line short and is reported with it, before the loop goes on with its unwound value
+// (the assignment is abandoned: r stays 0, and line 12 would print).
+TEST(StopDuringALoop, ReportsTheLineItCutShort) {
+    // Line 1 reads input, lines 2 to 7 define b1 to b6 (64 binomcdf, a short time,
+    // so the stop comes in a later round, when the loop's lines run from their
+    // records), line 8 is the repeat.
+    const std::string errors = errorsOfRunStoppedAfterInput(
+        "k = input\n" + nestedBinomcdf(6) +
+        "repeat\nr = 0\nr = b6(k)\nif r == 0\nprint \"unwound\"\nuntil k == 0\n");
+    EXPECT_EQ(errors, "Line 10: Error: The run was stopped\n");
 }
 
 } // namespace
