@@ -35,6 +35,25 @@ inline bool isPlainPart(double magnitude) {
     return magnitude <= kPlainPartMax && (magnitude >= kPlainPartMin || magnitude <= 0);
 }
 
+// The ratio formula's divisor part for c + di when |c| >= |d|: the ratio d/c and the
+// denominator c + d * (d/c). A divisor whose parts both pass `takesRatio` (and a dividend
+// whose parts are plain) divides by it unscaled; then the same divisor gives the same two
+// numbers each time, so a constant divisor's may be worked out once (`RatioDivisor`).
+struct RatioDivisor {
+    double ratio, denominator;
+};
+inline bool takesRatio(double mc, double md) {
+    return mc >= md && mc >= kPlainPartMin && mc <= kPlainPartMax &&
+           (md >= kPlainPartMin || md <= 0);
+}
+inline RatioDivisor ratioDivisor(double c, double d) {
+    double ratio = d / c;
+    return {ratio, c + d * ratio};
+}
+inline Complex divideByRatio(double a, double b, RatioDivisor r) {
+    return {(a + b * r.ratio) / r.denominator, (b - a * r.ratio) / r.denominator};
+}
+
 // Inline: nearly every division takes the first two ways.
 [[gnu::always_inline]] inline Complex divide(Complex l, Complex r) {
     double a = l.real(), b = l.imag(), c = r.real(), d = r.imag();
@@ -42,10 +61,8 @@ inline bool isPlainPart(double magnitude) {
     if (isPlainPart(std::fabs(a)) && isPlainPart(std::fabs(b))) {
         // Neither comparison holds for a NaN part.
         if (mc >= md) {
-            if (mc >= kPlainPartMin && mc <= kPlainPartMax && (md >= kPlainPartMin || md <= 0)) {
-                double ratio = d / c, denominator = c + d * ratio;
-                return {(a + b * ratio) / denominator, (b - a * ratio) / denominator};
-            }
+            if (takesRatio(mc, md))
+                return divideByRatio(a, b, ratioDivisor(c, d));
         } else if (md <= kPlainPartMax &&
                    (mc >= kPlainPartMin || (mc <= 0 && md >= kPlainPartMin))) {
             double ratio = c / d, denominator = c * ratio + d;
@@ -53,6 +70,15 @@ inline bool isPlainPart(double magnitude) {
         }
     }
     return divideScaled(a, b, c, d);
+}
+
+// divide(l, r) for a divisor r that takes the ratio form, with its RatioDivisor
+// worked out before: the same quotient, without testing the divisor again.
+[[gnu::always_inline]] inline Complex divideByKnown(Complex l, Complex r, RatioDivisor known) {
+    double a = l.real(), b = l.imag();
+    if (isPlainPart(std::fabs(a)) && isPlainPart(std::fabs(b))) [[likely]]
+        return divideByRatio(a, b, known);
+    return divideScaled(a, b, r.real(), r.imag());
 }
 
 // Principal logarithm, imaginary part in (-pi, pi].

@@ -2,6 +2,7 @@
 // whose operands are literals, variables or elements becomes one instruction that
 // reads them in place; any other step stays a Generic instruction that runs the step
 // itself.
+#include "complexmath.h"
 #include "function.h"
 #include "plan.h"
 
@@ -34,6 +35,7 @@ public:
         readIndexesInPlace();
         fuseProducts();
         initialValues();
+        divideByLiterals();
         shape();
     }
 
@@ -340,6 +342,31 @@ private:
         for (std::uint32_t r = 0; r < written.size(); ++r)
             if (!written[r])
                 plan_.initCount = r + 1;
+    }
+
+    // A division by a literal that takes the ratio form (complexmath.h) has the
+    // divisor's ratio and denominator worked out here, in a register of the initial
+    // values that runs never copy (it comes after initCount, which is known by now):
+    // each run then divides without testing the divisor. Only while the registers
+    // stay few enough for the stack, so that no plan changes its shape for it.
+    void divideByLiterals() {
+        std::vector<bool> written(plan_.registers.size());
+        for (const Instr &i : plan_.code)
+            if (writes(i))
+                written[i.dest] = true;
+        for (Instr &i : plan_.code) {
+            const std::size_t known = plan_.registers.size();
+            if (i.op != Instr::Div || i.inY != Instr::InRegister || written[i.y] ||
+                known >= kInlineRegisters)
+                continue;
+            const Complex divisor = plan_.registers[i.y];
+            if (!takesRatio(std::fabs(divisor.real()), std::fabs(divisor.imag())))
+                continue;
+            const RatioDivisor r = ratioDivisor(divisor.real(), divisor.imag());
+            plan_.registers.push_back({r.ratio, r.denominator});
+            i.op = Instr::DivKnown;
+            i.code = static_cast<std::uint8_t>(known);
+        }
     }
 
     bool writes(const Instr &i) const {

@@ -88,6 +88,8 @@ struct Instr {
         SubRegisters,
         MulRegisters,
         Div,        // dest = x / y
+        DivKnown,   // Div by a literal y that takes the ratio form: register code of
+                    // the plan's initial values holds its RatioDivisor (ratio, denominator)
         Pow,        // dest = x ^ y
         Combine,    // dest = the built-in binary operator `code` on x and y
         Store,      // variable (or element) x = y, dest = y

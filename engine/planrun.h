@@ -105,6 +105,11 @@ struct Parser::PlanRun {
             Complex r = y(i, reg), l = x(i, reg);
             return divide(l, r);
         }
+        case Instr::DivKnown: {
+            Complex r = y(i, reg), l = x(i, reg);
+            const Complex known = plan.registers[i.code];
+            return divideByKnown(l, r, {known.real(), known.imag()});
+        }
         case Instr::Pow: {
             Complex r = y(i, reg), l = x(i, reg);
             return power(l, r);

@@ -693,6 +693,19 @@ std::vector<LanguageCase> evaluatorCases() {
           "print q*w + 1"},
          "6+5i 4+5i -4-5i 5+7i 5+3i -5-3i -2+4i -6+6i inf\n0 2 3 5 8 10 1",
          "Line 13: Error: Variable w is undefined.\nError: Variable q is undefined.\n"},
+        // A division by a literal divisor is worked out before the run where the divisor
+        // allows (a real one of ordinary size): the quotients stay the reduction's,
+        // also beside divisors that do not allow it (2i, 1e-300, 0), two in one line
+        // and in a loop's rounds.
+        {"DivisionsByLiterals",
+         {"k = 3", "z = 0.5 - 1i",
+          R"(print k/10 " " z/4 " " k/2i " " z/1e-300 " " 1e300/1e-30 " " k/10 + k/4 " ")"
+          R"( k/0 " " log(-0/5) "\n")",
+          "n = 0", "repeat", "n += 1", "s = n / 8 + z / 5",
+          R"(print s " " (n/10 - 0.1*n)*1e18 " ")", "until n == 3"},
+         "0.3 0.125-0.25i -1.5i 5e+299-1e+300i inf 1.05 nan+nani -inf+3.14159i\n"
+         "0.225-0.2i 0 0.35-0.2i 0 0.475-0.2i -55.5112 ",
+         ""},
         {"UnassignedElementName",
          {"print a[2]"},
          "0",
