@@ -8,6 +8,7 @@
 #include "token.h"
 
 #include <cstdint>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -129,6 +130,28 @@ struct Instr {
     Mode modeX() const { return inX; }
     Mode modeY() const { return inY; }
 };
+
+// Every instruction's operation in the order of Instr::Op, for the code written once
+// per operation (PlanRun::compute, the threaded run): the computing ones, then the rest.
+#define ZORVIC_COMPUTING_INSTRUCTIONS(X)                                                           \
+    X(Add) X(Sub) X(Mul) X(AddRegisters) X(SubRegisters) X(MulRegisters) X(Div) X(DivKnown)       \
+    X(Pow) X(Combine) X(Store) X(Update) X(AddTo) X(Unary) X(Elementary) X(Value) X(MulAdd)       \
+    X(MulSub) X(SubMul)
+#define ZORVIC_OTHER_INSTRUCTIONS(X) X(Call) X(Operate) X(Touch) X(Enter) X(Leave) X(Generic)
+
+namespace instruction_order {
+#define ZORVIC_LISTED(op) Instr::op,
+inline constexpr Instr::Op listed[] = {ZORVIC_COMPUTING_INSTRUCTIONS(ZORVIC_LISTED)
+                                           ZORVIC_OTHER_INSTRUCTIONS(ZORVIC_LISTED)};
+#undef ZORVIC_LISTED
+constexpr bool inOrder() {
+    for (std::size_t k = 0; k < std::size(listed); ++k)
+        if (listed[k] != k)
+            return false;
+    return std::size(listed) == Instr::Generic + 1;
+}
+static_assert(inOrder(), "the lists must name every Instr::Op, in order");
+} // namespace instruction_order
 
 // Small plans keep their registers on the stack; recursion through function bodies
 // runs plans, so the frames stay small.

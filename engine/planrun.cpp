@@ -11,6 +11,14 @@
 
 #include <cmath>
 
+// Plans run threaded where the compiler has labels as values (GCC, clang), unless the
+// build asks for the switch (ZORVIC_SWITCH_DISPATCH), which the sanitizer build runs.
+#if defined(__GNUC__) && !defined(ZORVIC_SWITCH_DISPATCH)
+#define ZORVIC_THREADED_DISPATCH 1
+#else
+#define ZORVIC_THREADED_DISPATCH 0
+#endif
+
 namespace Vesk {
 
 // The uncommon paths of a running plan (planrun.h).
@@ -211,6 +219,10 @@ void Parser::PlanRun::cannotEvaluate(const Step &s) const {
 // evaluation or start the unwinding, so once the outermost entry is known to pass
 // its checks, the nesting depth changes only around a call. Two runs of one loop, so
 // that the plans without calls do not pay for the test.
+//
+// Each instruction jumps to the next one's code itself (threaded: one indirect jump
+// per instruction, each predicted on its own) where the compiler has labels as values;
+// elsewhere, or built with ZORVIC_SWITCH_DISPATCH, one loop dispatches by a switch.
 template <bool WithCalls> Complex Parser::runStraightAs(const Plan &plan) {
     alignas(Complex) unsigned char local[kInlineRegisters * sizeof(Complex)];
     Complex *reg = reinterpret_cast<Complex *>(local);
@@ -218,25 +230,70 @@ template <bool WithCalls> Complex Parser::runStraightAs(const Plan &plan) {
     for (std::uint32_t k = 0; k < plan.initCount; ++k)
         reg[k] = initial[k];
     PlanRun run{*this, plan, reg};
+    // The body is a level below the plan's own, which is entered for the call only;
+    // as in runStepsIn, an unwinding call abandons the plan.
+    auto call = [&](const Instr &i) __attribute__((always_inline)) {
+        const bool entered = enterLevel();
+        const Complex value = entered ? callIn(run, i, reg) : Complex{};
+        const bool abandon = !entered || unwinding_;
+        leaveLevels();
+        if (abandon)
+            return false;
+        reg[i.dest] = value;
+        return true;
+    };
+#if ZORVIC_THREADED_DISPATCH
+    const Instr *i = plan.code.data();
+    const Instr *const end = i + plan.code.size();
+    static const void *const handlers[] = {
+#define ZORVIC_HANDLER_OF(op) &&run_##op,
+        ZORVIC_COMPUTING_INSTRUCTIONS(ZORVIC_HANDLER_OF)
+#undef ZORVIC_HANDLER_OF
+        &&run_Call, &&run_Other, &&run_Touch, &&run_Other, &&run_Other, &&run_Other};
+    static_assert(std::size(handlers) == std::size(instruction_order::listed));
+#define ZORVIC_NEXT                                                                                \
+    do {                                                                                           \
+        if (++i == end)                                                                            \
+            goto done;                                                                             \
+        goto *handlers[i->op];                                                                     \
+    } while (false)
+    if (i == end)
+        goto done;
+    goto *handlers[i->op];
+#define ZORVIC_HANDLER(op)                                                                         \
+    run_##op : reg[i->dest] = run.computeAs<Instr::op>(*i, reg);                                   \
+    ZORVIC_NEXT;
+    ZORVIC_COMPUTING_INSTRUCTIONS(ZORVIC_HANDLER)
+#undef ZORVIC_HANDLER
+run_Touch: // the depth it reaches was checked before
+    ZORVIC_NEXT;
+run_Call:
+    if constexpr (WithCalls) {
+        if (!call(*i))
+            return {0, 0};
+        ZORVIC_NEXT;
+    }
+    // A straight plan has no calls, and nothing but computing instructions, Touch
+    // and Call; this runs what the switch's loop would.
+run_Other:
+    reg[i->dest] = run.compute(*i, reg);
+    ZORVIC_NEXT;
+#undef ZORVIC_NEXT
+done:
+#else
     for (const Instr &i : plan.code) {
         if (i.op == Instr::Touch) // the depth it reaches was checked before
             continue;
         if constexpr (WithCalls) {
             if (i.op == Instr::Call) {
-                // The body is a level below the plan's own, which is entered for the
-                // call only; as in runStepsIn, an unwinding call abandons the plan.
-                const bool entered = enterLevel();
-                const Complex value = entered ? callIn(run, i, reg) : Complex{};
-                const bool abandon = !entered || unwinding_;
-                leaveLevels();
-                if (abandon)
+                if (!call(i))
                     return {0, 0};
-                reg[i.dest] = value;
                 continue;
             }
         }
         reg[i.dest] = run.compute(i, reg);
     }
+#endif
     return reg[plan.result];
 }
 

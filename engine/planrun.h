@@ -29,7 +29,8 @@ struct Parser::PlanRun {
     VariableStore::Slot elementSlot(const Operand &o) const {
         return elementSlot(plan.elements[o.a], reg);
     }
-    VariableStore::Slot elementSlot(const ElementRef &e, const Complex *r) const {
+    [[gnu::always_inline]] VariableStore::Slot elementSlot(const ElementRef &e,
+                                                          const Complex *r) const {
         return elementSlotIn(parser, e, r);
     }
     // The paths out of the instructions take what they need rather than the run, so
@@ -76,85 +77,89 @@ struct Parser::PlanRun {
         return read(i.x, i.modeX(), r);
     }
     // What Store and Update assign to.
-    VariableStore::Slot target(const Instr &i, const Complex *r) const {
+    [[gnu::always_inline]] VariableStore::Slot target(const Instr &i, const Complex *r) const {
         return i.modeX() == Instr::InVariable ? i.x : elementSlot(plan.elements[i.x], r);
     }
 
-    // The value of a computing instruction (plan.h: Add to SubMul), which writes no
-    // register.
-    [[gnu::always_inline]] Complex compute(const Instr &i, const Complex *reg) const {
-        switch (i.op) {
-        case Instr::Add: {
+    // The value of a computing instruction of the operation Op (plan.h: Add to SubMul),
+    // which writes no register. One per operation, so that a threaded run jumps
+    // straight to the one it needs; compute() chooses by the instruction.
+    template <Instr::Op Op>
+    [[gnu::always_inline]] Complex computeAs(const Instr &i, const Complex *reg) const {
+        if constexpr (Op == Instr::Add) {
             Complex r = y(i, reg), l = x(i, reg);
             return {l.real() + r.real(), l.imag() + r.imag()};
-        }
-        case Instr::Sub: {
+        } else if constexpr (Op == Instr::Sub) {
             Complex r = y(i, reg), l = x(i, reg);
             return {l.real() - r.real(), l.imag() - r.imag()};
-        }
-        case Instr::Mul: {
+        } else if constexpr (Op == Instr::Mul) {
             Complex r = y(i, reg), l = x(i, reg);
             return multiply(l, r);
-        }
-        case Instr::AddRegisters:
+        } else if constexpr (Op == Instr::AddRegisters) {
             return {reg[i.x].real() + reg[i.y].real(), reg[i.x].imag() + reg[i.y].imag()};
-        case Instr::SubRegisters:
+        } else if constexpr (Op == Instr::SubRegisters) {
             return {reg[i.x].real() - reg[i.y].real(), reg[i.x].imag() - reg[i.y].imag()};
-        case Instr::MulRegisters: return multiply(reg[i.x], reg[i.y]);
-        case Instr::Div: {
+        } else if constexpr (Op == Instr::MulRegisters) {
+            return multiply(reg[i.x], reg[i.y]);
+        } else if constexpr (Op == Instr::Div) {
             Complex r = y(i, reg), l = x(i, reg);
             return divide(l, r);
-        }
-        case Instr::DivKnown: {
+        } else if constexpr (Op == Instr::DivKnown) {
             Complex r = y(i, reg), l = x(i, reg);
             const Complex known = plan.registers[i.code];
             return divideByKnown(l, r, {known.real(), known.imag()});
-        }
-        case Instr::Pow: {
+        } else if constexpr (Op == Instr::Pow) {
             Complex r = y(i, reg), l = x(i, reg);
             return power(l, r);
-        }
-        case Instr::Combine: {
+        } else if constexpr (Op == Instr::Combine) {
             Complex r = y(i, reg), l = x(i, reg);
             return combine(static_cast<BinaryCode>(i.code), l, r);
-        }
-        case Instr::Store: {
+        } else if constexpr (Op == Instr::Store) {
             Complex r = y(i, reg);
             parser.variables.set(target(i, reg), r);
             return r;
-        }
-        case Instr::Update: {
+        } else if constexpr (Op == Instr::Update) {
             Complex r = y(i, reg);
             VariableStore::Slot t = target(i, reg);
             Complex v = combine(static_cast<BinaryCode>(i.code), load(t), r);
             parser.variables.set(t, v);
             return v;
-        }
-        case Instr::AddTo: { // Update with its code known, so combine folds to the sum
+        } else if constexpr (Op == Instr::AddTo) {
+            // Update with its code known, so combine folds to the sum
             Complex r = y(i, reg);
             VariableStore::Slot t = target(i, reg);
             Complex v = combine(BinaryCode::AddAssign, load(t), r);
             parser.variables.set(t, v);
             return v;
-        }
-        case Instr::Unary: return applyUnaryCode(static_cast<UnaryCode>(i.code), x(i, reg));
-        case Instr::Elementary: return applyElementary(i.code, x(i, reg));
-        case Instr::MulAdd: {
+        } else if constexpr (Op == Instr::Unary) {
+            return applyUnaryCode(static_cast<UnaryCode>(i.code), x(i, reg));
+        } else if constexpr (Op == Instr::Elementary) {
+            return applyElementary(i.code, x(i, reg));
+        } else if constexpr (Op == Instr::MulAdd) {
             Complex r = y(i, reg), l = x(i, reg);
             Complex p = multiply(l, r), t = reg[i.code];
             return {p.real() + t.real(), p.imag() + t.imag()};
-        }
-        case Instr::MulSub: {
+        } else if constexpr (Op == Instr::MulSub) {
             Complex r = y(i, reg), l = x(i, reg);
             Complex p = multiply(l, r), t = reg[i.code];
             return {p.real() - t.real(), p.imag() - t.imag()};
-        }
-        case Instr::SubMul: {
+        } else if constexpr (Op == Instr::SubMul) {
             Complex r = y(i, reg), l = x(i, reg);
             Complex p = multiply(l, r), t = reg[i.code];
             return {t.real() - p.real(), t.imag() - p.imag()};
+        } else {
+            static_assert(Op == Instr::Value);
+            return x(i, reg);
         }
-        default: return x(i, reg); // Value
+    }
+
+    [[gnu::always_inline]] Complex compute(const Instr &i, const Complex *reg) const {
+        switch (i.op) {
+#define ZORVIC_COMPUTE_CASE(op)                                                                    \
+    case Instr::op: return computeAs<Instr::op>(i, reg);
+            ZORVIC_COMPUTING_INSTRUCTIONS(ZORVIC_COMPUTE_CASE)
+#undef ZORVIC_COMPUTE_CASE
+        default: return computeAs<Instr::Value>(i, reg);
         }
     }
 

@@ -16,7 +16,10 @@ command -v chromium > /dev/null || scripts/install-packages.sh chromium
 scripts/build-web.sh build/web
 (cd web && CONSOLE_ZORVIC="$PWD/../build/console/ConsoleZorvic" npm test)
 
-ZORVIC_BUILD_DIR=build-asan ZORVIC_CMAKE_ARGS="-DZORVIC_SANITIZE=ON" scripts/setup.sh
+# The sanitizer build also runs plans by the switch that compilers without computed
+# goto get, so that the suite checks both ways of dispatching.
+ZORVIC_BUILD_DIR=build-asan ZORVIC_CMAKE_ARGS="-DZORVIC_SANITIZE=ON -DZORVIC_SWITCH_DISPATCH=ON" \
+    scripts/setup.sh
 # The plain evaluation that every test program is checked against recurses deeply.
 ulimit -s unlimited 2>/dev/null || true
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
