@@ -196,7 +196,7 @@ private:
     // Past kMaxNesting levels, or once a stop request or the used-up work budget ends
     // the run, the whole evaluation unwinds, and the limit is reported once.
     // Enters one level; false when the evaluation is to be abandoned.
-    bool enterLevel() {
+    [[gnu::always_inline]] bool enterLevel() {
         ++depth_;
         if (unwinding_)
             return false;

@@ -221,8 +221,9 @@ void Parser::PlanRun::cannotEvaluate(const Step &s) const {
 // that the plans without calls do not pay for the test.
 //
 // Each instruction jumps to the next one's code itself (threaded: one indirect jump
-// per instruction, each predicted on its own) where the compiler has labels as values;
-// elsewhere, or built with ZORVIC_SWITCH_DISPATCH, one loop dispatches by a switch.
+// per instruction, without the switch's range check and the loop's) where the
+// compiler has labels as values; elsewhere, or built with ZORVIC_SWITCH_DISPATCH, one
+// loop dispatches by a switch.
 template <bool WithCalls> Complex Parser::runStraightAs(const Plan &plan) {
     alignas(Complex) unsigned char local[kInlineRegisters * sizeof(Complex)];
     Complex *reg = reinterpret_cast<Complex *>(local);
