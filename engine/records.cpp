@@ -61,7 +61,7 @@ void ZorvicCompiler::Run::analyseKind(LineCache &c, const ZorvicLine &tokens, st
         c.kind = name == "if" ? LineCache::If : LineCache::Until;
         c.from = 1;
         if (c.kind == LineCache::Until)
-            c.target = program.repeatAbove(at);
+            c.setTarget(program.repeatAbove(at));
     } else if ((name == "goto" || name == "call") && n >= 2 && tokens[1].kind == String) {
         c.kind = name == "goto" ? LineCache::Goto : LineCache::Call;
         c.label = tokens[1].text;
@@ -267,11 +267,13 @@ bool ZorvicCompiler::Run::runRecorded() {
             at = next;
             return false;
         }
-        record = inOrder ? c.after : nullptr;
+        // Where else a line goes on is mostly its target.
+        LineCache **kept = inOrder ? &c.after : next == c.target ? &c.afterTarget : nullptr;
+        record = kept ? *kept : nullptr;
         if (!record) [[unlikely]] {
             record = recentRecord(next + 1);
-            if (inOrder)
-                c.after = record;
+            if (kept)
+                *kept = record;
         }
         at = next + 1;
         if (round == 0) [[unlikely]] {
@@ -305,7 +307,7 @@ bool ZorvicCompiler::Run::runRecorded() {
             const std::size_t next =
                 concludeFrom(c, evaluateIn<false>(c, c.expression, c.from), at);
             failed = engine.errorFlag || parser.stopRequested();
-            more = goOn(c, next, next == at);
+            more = next == at ? goOn(c, next, true) : goOn(c, next, false);
         } else if (c.onward == LineCache::Printed) {
             // An item without a plan yet makes it from the line's tokens (planIn).
             position = at;
@@ -345,7 +347,7 @@ template <bool Plainly>
         case LineCache::Goto:
         case LineCache::Call:
             if (!program.labelsUnchangedSince(c.labelsSeen)) {
-                c.target = program.labelLine(c.label);
+                c.setTarget(program.labelLine(c.label));
                 c.labelsSeen = program.labelsVersion();
             }
             return jumpTo(c.target, c.kind == LineCache::Call);
@@ -389,7 +391,7 @@ inline std::size_t ZorvicCompiler::Run::branchFrom(LineCache &c, bool holds, std
     position = at;
     skipAfterFalseIf();
     if (!interactive) {
-        c.target = position;
+        c.setTarget(position);
         c.skipKnown = true;
     }
     return position;

@@ -169,16 +169,23 @@ struct ZorvicCompiler::Run {
         std::uint64_t labelsSeen = 0; // goto, call: the labels' version when target was found
         ZorvicLine tokens;            // Plain lines, and lines with an expression that has no plan
         // The record of the next line, once a loop has gone on to it from this one
-        // (runRecorded): the commonest step needs no search.
+        // (runRecorded): the commonest step needs no search. `afterTarget` is the
+        // same for the line after `target`, where a jump, an until or a false if
+        // goes on; setTarget forgets it.
         LineCache *after = nullptr;
+        LineCache *afterTarget = nullptr;
+        void setTarget(std::size_t t) {
+            target = t;
+            afterTarget = nullptr;
+        }
     };
 
     // The records of the lines that ran more than once; a line's note in the program
     // is its record's position + 1.
     std::vector<LineCache> records;
     // The records of lines run lately, by line: a loop finds its records in one step
-    // rather than through the program's blocks. Forgotten, with each record's `after`,
-    // whenever the records move.
+    // rather than through the program's blocks. Forgotten, with each record's `after`
+    // and `afterTarget`, whenever the records move.
     struct RecentRecord {
         std::uint32_t line = 0; // position + 1, 0 for none
         LineCache *record = nullptr;
@@ -186,7 +193,7 @@ struct ZorvicCompiler::Run {
     void forgetRecent() {
         std::fill(std::begin(recentRecords), std::end(recentRecords), RecentRecord{});
         for (LineCache &c : records)
-            c.after = nullptr;
+            c.after = c.afterTarget = nullptr;
     }
     LineCache *recentRecord(std::size_t at) const {
         const RecentRecord &recent = recentRecords[at % kRecentRecords];

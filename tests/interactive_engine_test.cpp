@@ -83,6 +83,28 @@ TEST(InteractiveStep, ARecordedGotoFollowsALabelEnteredLater) {
     EXPECT_EQ(s.transcript, "=0;=0;=1;out =1;1 =0;2 3 ");
 }
 
+// The same with rounds enough for the goto to run among the recorded lines before the
+// new label and after it: it keeps where it goes on, and must forget that when its
+// label line changes.
+TEST(InteractiveStep, ARecordedGotoFollowsALabelEnteredLaterInLongRounds) {
+    Session s;
+    std::vector<std::string> lines = {"n = 0", "m = 0", "label \"top\"", "label \"a\"",
+                                      "n += 1"};
+    // Enough lines in the first loop (18 records) that those of the lines entered later
+    // fit where the records are (room for 32 with the standard library's growth): the
+    // records do not move, and the goto keeps what it found unless it forgets it.
+    for (int k = 0; k < 14; ++k)
+        lines.push_back("x" + std::to_string(k) + " = n");
+    for (const char *line : {"if n < 20", "goto \"a\"", "print \"out \" n \" \"", "label \"a\"",
+                             "m += 1", "print m \" \"", "n = 0", "if m < 5", "goto \"top\""})
+        lines.push_back(line);
+    s.enter(lines);
+    std::string expected = "=0;=0;=1;"; // n = 0, m = 0, n += 1
+    for (int k = 0; k < 14; ++k)
+        expected += "=1;";
+    EXPECT_EQ(s.transcript, expected + "out 20 =1;1 =0;2 3 4 5 ");
+}
+
 TEST(InteractiveStep, FalseIfSkipsTheNextEnteredLineOrBlock) {
     Session s;
     s.enter({"if 0", "print \"skipped\"", "print \"a\"", "if 0", "begin", "print \"b\"",
