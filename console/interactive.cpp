@@ -641,7 +641,7 @@ std::string helpText(Vesk::Revision revision) {
         std::string first(row.symbols, std::strcspn(row.symbols, " "));
         if (first != "f" && parser.precedenceOf(first) == 0)
             continue;
-        char number[8];
+        char number[16]; // room for any int, so that no number is cut short
         std::snprintf(number, sizeof number, "%4d  ", ++group);
         std::string symbols = row.symbols;
         symbols.resize(std::max<std::size_t>(symbols.size() + 2, 30), ' ');

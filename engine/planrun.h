@@ -10,6 +10,16 @@
 #include "parser.h"
 #include "plan.h"
 
+// An instruction's code is forced inline where the build optimises. An unoptimised
+// (Debug) build gives every inlined copy stack slots of its own, which made a runner's
+// frame three times larger and deep recursion overflow an ordinary stack: there it is
+// called instead.
+#if defined(__OPTIMIZE__)
+#define ZORVIC_INSTRUCTION_INLINE [[gnu::always_inline]]
+#else
+#define ZORVIC_INSTRUCTION_INLINE
+#endif
+
 namespace Vesk {
 
 // Everything a running plan needs besides its registers.
@@ -85,7 +95,7 @@ struct Parser::PlanRun {
     // which writes no register. One per operation, so that a threaded run jumps
     // straight to the one it needs; compute() chooses by the instruction.
     template <Instr::Op Op>
-    [[gnu::always_inline]] Complex computeAs(const Instr &i, const Complex *reg) const {
+    ZORVIC_INSTRUCTION_INLINE Complex computeAs(const Instr &i, const Complex *reg) const {
         if constexpr (Op == Instr::Add) {
             Complex r = y(i, reg), l = x(i, reg);
             return {l.real() + r.real(), l.imag() + r.imag()};
