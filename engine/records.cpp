@@ -328,7 +328,17 @@ bool ZorvicCompiler::Run::runRecorded() {
             break;
     }
     position = at;
-    engine.linesExecuted_ = limit - left - round;
+    const std::uint64_t executed = limit - left - round;
+    // Past the last recorded line (at the program's end, say) a stop request is looked
+    // at too, so that a run that ends within a round does not pass it by; it is
+    // reported with the line before, the one that ran last when the run went on in
+    // order.
+    if (!handBack && !record && executed != engine.linesExecuted_ && parser.stopRequested()) {
+        engine.currentLine = static_cast<long>(at);
+        position = at - 1;
+        handBack = true;
+    }
+    engine.linesExecuted_ = executed;
     return handBack;
 }
 
