@@ -334,10 +334,7 @@ private:
     // Only registers that no instruction writes need their initial values (the
     // literals, and the zero results of reductions that report an error).
     void initialValues() {
-        std::vector<bool> written(plan_.registers.size());
-        for (const Instr &i : plan_.code)
-            if (writes(i))
-                written[i.dest] = true;
+        const std::vector<bool> written = writtenRegisters();
         plan_.initCount = 0;
         for (std::uint32_t r = 0; r < written.size(); ++r)
             if (!written[r])
@@ -350,10 +347,7 @@ private:
     // each run then divides without testing the divisor. Only while the registers
     // stay few enough for the stack, so that no plan changes its shape for it.
     void divideByLiterals() {
-        std::vector<bool> written(plan_.registers.size());
-        for (const Instr &i : plan_.code)
-            if (writes(i))
-                written[i.dest] = true;
+        const std::vector<bool> written = writtenRegisters();
         for (Instr &i : plan_.code) {
             const std::size_t known = plan_.registers.size();
             if (i.op != Instr::Div || i.inY != Instr::InRegister || written[i.y] ||
@@ -367,6 +361,15 @@ private:
             i.op = Instr::DivKnown;
             i.code = static_cast<std::uint8_t>(known);
         }
+    }
+
+    // Which registers an instruction writes; the others keep their initial values.
+    std::vector<bool> writtenRegisters() const {
+        std::vector<bool> written(plan_.registers.size());
+        for (const Instr &i : plan_.code)
+            if (writes(i))
+                written[i.dest] = true;
+        return written;
     }
 
     bool writes(const Instr &i) const {
