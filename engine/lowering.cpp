@@ -6,6 +6,7 @@
 #include "function.h"
 #include "plan.h"
 
+#include <algorithm>
 #include <optional>
 
 namespace Vesk {
@@ -14,7 +15,7 @@ namespace {
 
 class Lowering {
 public:
-    explicit Lowering(Plan &plan) : plan_(plan) {}
+    Lowering(Plan &plan, CallBodies *bodies) : plan_(plan), bodies_(bodies) {}
 
     void run() {
         const auto &steps = plan_.steps;
@@ -36,6 +37,7 @@ public:
         fuseProducts();
         initialValues();
         divideByLiterals();
+        inlineCalls();
         shape();
     }
 
@@ -296,8 +298,9 @@ private:
     void shape() {
         bool straight = plan_.registers.size() <= kInlineRegisters, calls = false;
         for (const Instr &i : plan_.code) {
-            calls = calls || i.op == Instr::Call;
-            if (!computing(i) && i.op != Instr::Touch && i.op != Instr::Call)
+            const bool call = i.op == Instr::Call || i.op == Instr::InlineCall;
+            calls = calls || call;
+            if (!computing(i) && i.op != Instr::Touch && !call)
                 straight = false;
         }
         if (!straight)
@@ -364,30 +367,196 @@ private:
     }
 
     // Which registers an instruction writes; the others keep their initial values.
-    std::vector<bool> writtenRegisters() const {
-        std::vector<bool> written(plan_.registers.size());
-        for (const Instr &i : plan_.code)
-            if (writes(i))
+    std::vector<bool> writtenRegisters() const { return writtenRegisters(plan_); }
+    static std::vector<bool> writtenRegisters(const Plan &plan) {
+        std::vector<bool> written(plan.registers.size());
+        for (const Instr &i : plan.code)
+            if (writes(plan, i))
                 written[i.dest] = true;
         return written;
     }
 
-    bool writes(const Instr &i) const {
+    static bool writes(const Plan &plan, const Instr &i) {
         switch (i.op) {
         case Instr::Touch: case Instr::Enter: case Instr::Leave: return false;
         case Instr::Generic: {
-            Step::Op op = plan_.steps[i.y].op;
+            Step::Op op = plan.steps[i.y].op;
             return op != Step::Message && op != Step::CannotEvaluate;
         }
         default: return true;
         }
     }
 
+    // A call of an expression function whose body is a few computing instructions
+    // that assign nothing runs the body's instructions in the caller's run: the
+    // argument goes to the call's register, the body reads it there for its
+    // parameter, and its last instruction writes its value there. Nothing else can
+    // tell the parameter's variable apart from it while the body runs, since the body
+    // reads it and writes no variable, so neither binding nor restoring is needed.
+    // The plan then reaches one level deeper than the body does, so that checking
+    // the depth before the run covers the body's checks too; nearer the limit it runs
+    // with checks and makes the calls.
+    void inlineCalls() {
+        if (!bodies_ || plan_.registers.size() > kInlineRegisters)
+            return;
+        for (const Instr &i : plan_.code)
+            if (!computing(i) && i.op != Instr::Touch && i.op != Instr::Call)
+                return; // it runs with checks, which make every call
+
+        struct Chosen {
+            std::size_t at; // of the Call in the code
+            std::shared_ptr<const Plan> body;
+        };
+        std::vector<Chosen> chosen;
+        std::size_t registers = plan_.registers.size();
+        for (std::size_t k = 0; k < plan_.code.size(); ++k) {
+            const Instr &i = plan_.code[k];
+            if (i.op != Instr::Call)
+                continue;
+            const Function &f = *plan_.functions[plan_.steps[i.y].function];
+            std::shared_ptr<const Plan> body = bodies_->bodyOf(f);
+            if (!body || !copyable(*body))
+                continue;
+            // Its registers but the one its value is in.
+            const std::size_t more = body->registers.size() - 1;
+            if (registers + more > kInlineRegisters || chosen.size() == 256)
+                break;
+            registers += more;
+            chosen.push_back({k, std::move(body)});
+        }
+        if (chosen.empty())
+            return;
+        // The literals of all the bodies in one run of registers, which the run
+        // starts with their values; every other register of a body is written first.
+        std::vector<std::vector<std::uint32_t>> maps;
+        plan_.inlinedFrom = static_cast<std::uint32_t>(plan_.registers.size());
+        for (const Chosen &c : chosen) {
+            const Plan &body = *c.body;
+            const std::vector<bool> written = writtenRegisters(body);
+            std::vector<std::uint32_t> map(body.registers.size(), kUnmapped);
+            for (const Instr &b : body.code)
+                forEachRegister(b, [&](std::uint32_t r, bool known) {
+                    if (map[r] != kUnmapped || written[r] || known || b.op == Instr::Touch)
+                        return;
+                    map[r] = static_cast<std::uint32_t>(plan_.registers.size());
+                    plan_.registers.push_back(body.registers[r]);
+                });
+            maps.push_back(std::move(map));
+        }
+        plan_.inlinedTo = static_cast<std::uint32_t>(plan_.registers.size());
+        std::vector<Instr> code;
+        code.reserve(plan_.code.size());
+        std::size_t next = 0;
+        for (std::size_t k = 0; k < plan_.code.size(); ++k) {
+            Instr call = plan_.code[k];
+            if (next == chosen.size() || chosen[next].at != k) {
+                code.push_back(call);
+                continue;
+            }
+            const Plan &body = *chosen[next].body;
+            std::vector<std::uint32_t> &map = maps[next];
+            const Function &f = *plan_.functions[plan_.steps[call.y].function];
+            const std::uint32_t parameter = bodies_->parameterSlotOf(f);
+            map[body.result] = call.dest;
+            call.op = Instr::InlineCall;
+            call.code = static_cast<std::uint8_t>(plan_.inlined.size());
+            code.push_back(call);
+            std::uint32_t length = 0;
+            for (Instr b : body.code) {
+                if (b.op == Instr::Touch)
+                    continue;
+                copyInto(b, body, map, parameter, call.dest);
+                code.push_back(b);
+                ++length;
+            }
+            plan_.inlined.push_back({&f, chosen[next].body, length});
+            plan_.depthNeeded = std::max(plan_.depthNeeded, body.depthNeeded + 1);
+            ++next;
+        }
+        plan_.code = std::move(code);
+    }
+
+    static constexpr std::uint32_t kUnmapped = ~std::uint32_t(0);
+
+    // A body that a caller can run as its own instructions: computing ones (and
+    // Touch) that assign to nothing, read no element, and end with the one that
+    // writes the value, which nothing reads.
+    static bool copyable(const Plan &body) {
+        if (body.shape != Plan::Single && body.shape != Plan::Straight)
+            return false;
+        if (!body.elements.empty() || body.code.empty() || body.code.back().op == Instr::Touch ||
+            body.code.back().dest != body.result)
+            return false;
+        for (std::size_t k = 0; k < body.code.size(); ++k) {
+            const Instr &b = body.code[k];
+            if (b.op == Instr::Touch)
+                continue;
+            if (b.op == Instr::Store || b.op == Instr::Update || b.op == Instr::AddTo)
+                return false;
+            bool readsValue = false;
+            forEachRegister(b, [&](std::uint32_t r, bool) {
+                readsValue = readsValue || r == body.result;
+            });
+            if (readsValue || (k + 1 < body.code.size() && b.dest == body.result))
+                return false;
+        }
+        return true;
+    }
+
+    // Calls `use(register, known)` for each register an instruction reads: its
+    // register operands, a fused term, and (known) a division's worked-out divisor.
+    template <typename Use> static void forEachRegister(const Instr &b, Use use) {
+        if (b.modeX() == Instr::InRegister)
+            use(b.x, false);
+        if (readsY(b) && b.modeY() == Instr::InRegister)
+            use(b.y, false);
+        if (b.op == Instr::MulAdd || b.op == Instr::MulSub || b.op == Instr::SubMul)
+            use(b.code, false);
+        if (b.op == Instr::DivKnown)
+            use(b.code, true);
+    }
+
+    // A body's instruction as the caller runs it: its registers the caller's, its
+    // parameter read from the call's register, a worked-out divisor in the caller's
+    // initial values.
+    void copyInto(Instr &b, const Plan &body, std::vector<std::uint32_t> &map,
+                  std::uint32_t parameter, std::uint32_t argument) {
+        auto place = [&](std::uint32_t &r) {
+            if (map[r] == kUnmapped) { // written by the body: a register of its own
+                map[r] = static_cast<std::uint32_t>(plan_.registers.size());
+                plan_.registers.emplace_back();
+            }
+            r = map[r];
+        };
+        auto operand = [&](std::uint32_t &at, Instr::Mode &mode) {
+            if (mode == Instr::InRegister)
+                place(at);
+            else if (at == parameter) { // InVariable: there are no elements
+                mode = Instr::InRegister;
+                at = argument;
+            }
+        };
+        operand(b.x, b.inX);
+        if (readsY(b))
+            operand(b.y, b.inY);
+        if (b.op == Instr::MulAdd || b.op == Instr::MulSub || b.op == Instr::SubMul) {
+            std::uint32_t term = b.code;
+            place(term);
+            b.code = static_cast<std::uint8_t>(term);
+        }
+        if (b.op == Instr::DivKnown) {
+            plan_.registers.push_back(body.registers[b.code]);
+            b.code = static_cast<std::uint8_t>(plan_.registers.size() - 1);
+        }
+        place(b.dest);
+    }
+
     Plan &plan_;
+    CallBodies *bodies_;
 };
 
 } // namespace
 
-void lowerPlan(Plan &plan) { Lowering(plan).run(); }
+void lowerPlan(Plan &plan, CallBodies *bodies) { Lowering(plan, bodies).run(); }
 
 } // namespace Vesk

@@ -116,6 +116,19 @@ public:
         return depth_ + static_cast<int>(levels) <= reach_;
     }
     std::shared_ptr<const Plan> makePlan(std::span<const Token> tokens);
+    // Makes the slot's plan when it has none for the operator table as it is.
+    void ensurePlan(std::span<const Token> tokens, PlanSlot &slot);
+    // The plan of an expression function's body, for a plan that calls it to copy
+    // (lowering.cpp): made now when it has none, as its first call would make it.
+    // Bodies made for callers make those of their own callees, a few levels deep, so
+    // that making the plans of functions that call one another ends.
+    std::shared_ptr<const Plan> bodyPlanFor(const Function &function);
+    // The variable slot an expression function's parameter is bound to.
+    [[gnu::always_inline]] VariableStore::Slot parameterSlotOf(const Function &function) {
+        if (function.parameterSlot == VariableStore::kNone)
+            function.parameterSlot = variables.slot(function.parameter);
+        return function.parameterSlot;
+    }
     Complex runStraight(const Plan &plan);
     Complex runCalling(const Plan &plan); // runStraight with calls
     inline Complex runStraightOrCalling(const Plan &plan);
@@ -264,6 +277,7 @@ private:
         reach_ = unwinding_ || budgetUsedUp_ ? -1 : kMaxNesting;
     }
     std::atomic<bool> stopRequested_{false};
+    int bodiesBeingMade_ = 0; // for callers, one within another
     VariableStore::Slot operandSlots_[2] = {VariableStore::kNone, VariableStore::kNone}; // o1, o2
 };
 

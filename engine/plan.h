@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <iterator>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -106,6 +107,10 @@ struct Instr {
         MulSub,     // dest = x * y - register code
         SubMul,     // dest = register code - x * y
         Call,       // dest = the expression function of step y applied to x
+        // A Call whose body's instructions follow it (Plan::inlined[code]): dest
+        // receives the argument, which the copy reads as the parameter, and then the
+        // body's value. When the copy cannot run, the call is made and the copy skipped.
+        InlineCall,
         Operate,    // dest = the user operator `code` (in Plan::functions) on x and y
         Touch,      // a nested evaluation, entered and left at once
         Enter,      // a nested evaluation starts
@@ -137,7 +142,8 @@ struct Instr {
     X(Add) X(Sub) X(Mul) X(AddRegisters) X(SubRegisters) X(MulRegisters) X(Div) X(DivKnown)       \
     X(Pow) X(Combine) X(Store) X(Update) X(AddTo) X(Unary) X(Elementary) X(Value) X(MulAdd)       \
     X(MulSub) X(SubMul)
-#define ZORVIC_OTHER_INSTRUCTIONS(X) X(Call) X(Operate) X(Touch) X(Enter) X(Leave) X(Generic)
+#define ZORVIC_OTHER_INSTRUCTIONS(X)                                                               \
+    X(Call) X(InlineCall) X(Operate) X(Touch) X(Enter) X(Leave) X(Generic)
 
 namespace instruction_order {
 #define ZORVIC_LISTED(op) Instr::op,
@@ -157,6 +163,16 @@ static_assert(inOrder(), "the lists must name every Instr::Op, in order");
 // runs plans, so the frames stay small.
 constexpr std::size_t kInlineRegisters = 16;
 
+// An expression function's body copied into a calling plan after its InlineCall.
+// The copy stands for the body's plan as it was when copied, which the plan keeps:
+// while the function's record still holds that plan (a definition replaces the
+// record's, a changed operator table the caller's plan too), the copy is current.
+struct InlinedBody {
+    const Function *function;
+    std::shared_ptr<const Plan> body;
+    std::uint32_t length; // of the copy, in instructions
+};
+
 struct Plan {
     std::vector<Step> steps;
     std::vector<Instr> code;
@@ -172,6 +188,10 @@ struct Plan {
     // Registers 0 .. initCount - 1 start with `registers`; every later one is written
     // before it is read.
     std::uint32_t initCount = 0;
+    // The literals of the inlined bodies, after the plan's own registers: registers
+    // inlinedFrom .. inlinedTo - 1 start with `registers` too.
+    std::vector<InlinedBody> inlined;
+    std::uint32_t inlinedFrom = 0, inlinedTo = 0;
     enum Shape : std::uint8_t {
         General,
         // Straight with Call instructions too.
@@ -186,7 +206,20 @@ struct Plan {
     std::uint32_t depthNeeded = 1;
 };
 
-// Fills in the plan's instructions from its steps.
-void lowerPlan(Plan &plan);
+// Where lowering finds the bodies of the expression functions a plan calls, to copy
+// them in place of the calls: the body's plan (null when there is none to copy) and
+// the variable slot its parameter is read from.
+class CallBodies {
+public:
+    virtual std::shared_ptr<const Plan> bodyOf(const Function &function) = 0;
+    virtual std::uint32_t parameterSlotOf(const Function &function) = 0;
+
+protected:
+    ~CallBodies() = default;
+};
+
+// Fills in the plan's instructions from its steps, copying the bodies of the calls
+// that `bodies` offers.
+void lowerPlan(Plan &plan, CallBodies *bodies = nullptr);
 
 } // namespace Vesk

@@ -33,9 +33,7 @@ inline Complex Parser::evaluateBody(const Function &function) {
                                                             Complex argument) {
     if (!spendIteration())
         return {0, 0};
-    if (function.parameterSlot == VariableStore::kNone)
-        function.parameterSlot = variables.slot(function.parameter);
-    return bindAndEvaluate(function, {function.parameterSlot}, {argument});
+    return bindAndEvaluate(function, {parameterSlotOf(function)}, {argument});
 }
 
 [[gnu::always_inline]] inline Complex Parser::bindAndEvaluate(const Function &function,

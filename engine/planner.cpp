@@ -493,7 +493,17 @@ std::shared_ptr<const Plan> Parser::makePlan(std::span<const Token> tokens) {
             break;
         }
     }
-    lowerPlan(*plan);
+    struct Bodies final : CallBodies {
+        Parser &parser;
+        explicit Bodies(Parser &p) : parser(p) {}
+        std::shared_ptr<const Plan> bodyOf(const Function &f) override {
+            return parser.bodyPlanFor(f);
+        }
+        std::uint32_t parameterSlotOf(const Function &f) override {
+            return parser.parameterSlotOf(f);
+        }
+    } bodies(*this);
+    lowerPlan(*plan, &bodies);
     return plan;
 }
 

@@ -230,6 +230,9 @@ template <bool WithCalls> Complex Parser::runStraightAs(const Plan &plan) {
     const Complex *initial = plan.registers.data();
     for (std::uint32_t k = 0; k < plan.initCount; ++k)
         reg[k] = initial[k];
+    if constexpr (WithCalls)
+        for (std::uint32_t k = plan.inlinedFrom; k < plan.inlinedTo; ++k)
+            reg[k] = initial[k];
     PlanRun run{*this, plan, reg};
     // The body is a level below the plan's own, which is entered for the call only;
     // as in runStepsIn, an unwinding call abandons the plan.
@@ -243,6 +246,19 @@ template <bool WithCalls> Complex Parser::runStraightAs(const Plan &plan) {
         reg[i.dest] = value;
         return true;
     };
+    // An InlineCall goes on into the copy of the body after it, with the argument in
+    // its register; or makes the call (which reports what ends it), and the copy is
+    // skipped. The budget is spent last, so that it is spent only for a copy that runs
+    // (or reported, and the call then abandons the plan at once).
+    auto copyRuns = [&](const Instr &i) __attribute__((always_inline)) {
+        const InlinedBody &b = plan.inlined[i.code];
+        if (b.function->planSlot.plan == b.body && !stopRequested() && spendIteration())
+            [[likely]] {
+            reg[i.dest] = run.x(i, reg);
+            return true;
+        }
+        return false;
+    };
 #if ZORVIC_THREADED_DISPATCH
     const Instr *i = plan.code.data();
     const Instr *const end = i + plan.code.size();
@@ -250,7 +266,8 @@ template <bool WithCalls> Complex Parser::runStraightAs(const Plan &plan) {
 #define ZORVIC_HANDLER_OF(op) &&run_##op,
         ZORVIC_COMPUTING_INSTRUCTIONS(ZORVIC_HANDLER_OF)
 #undef ZORVIC_HANDLER_OF
-        &&run_Call, &&run_Other, &&run_Touch, &&run_Other, &&run_Other, &&run_Other};
+        &&run_Call, &&run_InlineCall, &&run_Other, &&run_Touch, &&run_Other, &&run_Other,
+        &&run_Other};
     static_assert(std::size(handlers) == std::size(instruction_order::listed));
 #define ZORVIC_NEXT                                                                                \
     do {                                                                                           \
@@ -274,25 +291,39 @@ run_Call:
             return {0, 0};
         ZORVIC_NEXT;
     }
+run_InlineCall:
+    if constexpr (WithCalls) {
+        if (!copyRuns(*i)) {
+            if (!call(*i))
+                return {0, 0};
+            i += plan.inlined[i->code].length;
+        }
+        ZORVIC_NEXT;
+    }
     // A straight plan has no calls, and nothing but computing instructions, Touch
-    // and Call; this runs what the switch's loop would.
+    // and the calls; this runs what the switch's loop would.
 run_Other:
     reg[i->dest] = run.compute(*i, reg);
     ZORVIC_NEXT;
 #undef ZORVIC_NEXT
 done:
 #else
-    for (const Instr &i : plan.code) {
-        if (i.op == Instr::Touch) // the depth it reaches was checked before
+    const Instr *const end = plan.code.data() + plan.code.size();
+    for (const Instr *i = plan.code.data(); i != end; ++i) {
+        if (i->op == Instr::Touch) // the depth it reaches was checked before
             continue;
         if constexpr (WithCalls) {
-            if (i.op == Instr::Call) {
-                if (!call(i))
+            if (i->op == Instr::Call || (i->op == Instr::InlineCall && !copyRuns(*i))) {
+                if (!call(*i))
                     return {0, 0};
+                if (i->op == Instr::InlineCall)
+                    i += plan.inlined[i->code].length;
                 continue;
             }
+            if (i->op == Instr::InlineCall)
+                continue;
         }
-        reg[i.dest] = run.compute(i, reg);
+        reg[i->dest] = run.compute(*i, reg);
     }
 #endif
     return reg[plan.result];
@@ -346,12 +377,16 @@ Complex Parser::runLonger(const Plan &plan) {
         goto abandon;
     // Only Enter, Touch, Call, Operate and Generic can start the unwinding (a nested
     // evaluation or a call), so only they check for it.
-    for (const Instr &i : plan.code) {
+    for (const Instr *at = plan.code.data(), *end = at + plan.code.size(); at != end; ++at) {
+        const Instr &i = *at;
         switch (i.op) {
         case Instr::Call:
+        case Instr::InlineCall: // the call itself, checking as it goes; not the copy
             reg[i.dest] = callIn(run, i, reg);
             if (unwinding_)
                 goto abandon;
+            if (i.op == Instr::InlineCall)
+                at += plan.inlined[i.code].length;
             break;
         case Instr::Operate: {
             Complex r = run.y(i, reg), l = run.x(i, reg);
@@ -407,17 +442,34 @@ Complex Parser::runStepsOnHeap(const Plan &plan) {
     return runStepsIn(plan, heap.data());
 }
 
+void Parser::ensurePlan(std::span<const Token> tokens, PlanSlot &slot) {
+    if (!slot.ready || slot.operatorVersion != operatorVersion_) {
+        slot.plan = makePlan(tokens);
+        slot.ready = true;
+        slot.operatorVersion = operatorVersion_;
+    }
+}
+
+std::shared_ptr<const Plan> Parser::bodyPlanFor(const Function &function) {
+    constexpr int kBodiesWithinBodies = 4;
+    if (bodiesBeingMade_ < kBodiesWithinBodies) {
+        struct Made {
+            int &count;
+            explicit Made(int &c) : count(c) { ++count; }
+            ~Made() { --count; }
+        } made(bodiesBeingMade_);
+        ensurePlan(function.body, function.planSlot);
+    }
+    return planReady(function.planSlot) ? function.planSlot.plan : nullptr;
+}
+
 // The first evaluation of a token list (or the first after the operator table
 // changed) makes its plan; lists without one, and every list in the reference
 // evaluation, are evaluated plainly.
 Complex Parser::planAndEvaluate(std::span<const Token> tokens, PlanSlot &slot) {
     if (literal)
         return evaluateNumber(ZorvicLine(tokens.begin(), tokens.end()));
-    if (!slot.ready || slot.operatorVersion != operatorVersion_) {
-        slot.plan = makePlan(tokens);
-        slot.ready = true;
-        slot.operatorVersion = operatorVersion_;
-    }
+    ensurePlan(tokens, slot);
     if (!slot.plan)
         return evaluateNumber(ZorvicLine(tokens.begin(), tokens.end()));
     return runPlan(*slot.plan);

@@ -127,7 +127,9 @@ private:
     std::string recursion() {
         static const std::vector<std::string> helpers = {
             "c += t", "(c += t) * 2", "a[c += 1] = t", "c = t + a[1]", "(c = t) - (t + 1)",
-            "sum(c += 1, t)", "g(c += t)", "c <> t", "(t) + (c = t)", "a[1] += c = t"};
+            "sum(c += 1, t)", "g(c += t)", "c <> t", "(t) + (c = t)", "a[1] += c = t",
+            // Bodies that assign nothing, which their callers run as their own steps.
+            "t * t + 1", "(t + 1) * t - y", "t / 4 + z", "g(t) / 2"};
         static const std::vector<std::string> operatorBodies = {"o1 + o2", "c += o2",
                                                                 "(c = o1) * o2"};
         static const std::vector<std::string> effects = {

@@ -314,6 +314,24 @@ TEST(Budget, CallsAndBuiltInStepsCount) {
                             "steps\nLine 2: Errors not allowed, for now.");
 }
 
+// A call whose body runs in its caller's instructions spends the budget as any call,
+// and the reduction's calls do: the 8th call (q(4), the right operand goes first)
+// abandons the fourth line.
+TEST(Budget, CallsOfACopiedBodyCount) {
+    using Evaluation = Vesk::ZorvicCompiler::Evaluation;
+    for (Evaluation how : {Evaluation::Usual, Evaluation::Plain}) {
+        Vesk::ZorvicCompiler engine;
+        engine.setEvaluation(how);
+        engine.setLimits({0, 7});
+        std::istringstream source("function \"q\" \"t\" t*t + 1\nk = 0\nrepeat\nk += 1\n"
+                                  "print q(k) + q(0) \" \"\nuntil k == 10");
+        engine.run(source);
+        EXPECT_EQ(engine.outputText(), "3 6 11 0 ");
+        EXPECT_EQ(engine.errorText(), "Line 5: Error: Work budget used up: more than 7 calls "
+                                      "and built-in steps\nLine 5: Errors not allowed, for now.");
+    }
+}
+
 TEST(Budget, NoBudgetByDefault) {
     auto r = ZorvicTest::runProgram("k = 0\nrepeat\nk += 1\nuntil k == 20000\nprint k");
     EXPECT_EQ(r.output, "20000");

@@ -895,6 +895,28 @@ std::vector<LanguageCase> functionCases() {
          {R"(function "sum" "x" x*2)", "print sum 3", "print sum(1, 2)"},
          "60",
          "Line 3: Error: Function sum cannot take multiple parameters.\n"},
+        // Bodies of computing steps that assign nothing run in their caller's
+        // instructions: the parameter's variable must look bound inside and untouched
+        // outside, literals and divisions by literals must keep their values, and
+        // calls within calls and of undefined names must read as the reduction reads.
+        {"CallsOfBodiesOfComputingSteps",
+         {"t = 5", "y = 2", R"(function "q" "t" t*t + 1)", R"(function "d" "t" t / 4 - 0.5i)",
+          R"(function "w" "t" q(t / 2) + d(t) * y)", R"(function "u" "t" t + zz)",
+          R"(print q(3) " " q(q(2)) " " q(1) + d(2) " " w(4) " " t "\n")",
+          "n = 0", "repeat", "n += 1", R"(print w(n) " ")", "until n == 3",
+          R"(print u(1) " " u(2) " " x)"},
+         "10 26 2.5-0.5i 7-i 5\n"
+         "1.75-i 3-i 4.75-i 1 2 0",
+         "Line 13: Error: Variable z is undefined.\nError: Variable z is undefined.\n"
+         "Line 13: Error: Variable z is undefined.\nError: Variable z is undefined.\n"
+         "Line 13: Error: Variable x is undefined.\n"},
+        // A caller keeps its plan when a function it calls is defined again.
+        {"ACalleeDefinedAgainIsCalledAsItIsNow",
+         {R"(function "q" "t" t + 1)", R"(function "w" "t" q(t) * 10)", R"(print w(1) " ")",
+          R"(function "q" "t" t + 2)", R"(print w(1) " ")", R"(function "q" "t" t, t)",
+          "print w(1)"},
+         "20 30 0",
+         "Line 7: Error: Unable to parse a numeric value from the expression\n"},
         // A body is lexed with its line, so the name must be a function already.
         {"RecursionReportsNestingTooDeep",
          {R"(function "f" 1)", R"(function "f" f(x) + 1)", "y = f(1)"},

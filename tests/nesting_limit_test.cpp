@@ -86,6 +86,16 @@ const Shortcut kShortcuts[] = {
     {"ListCallInsideAStraightCallee",
      {R"(function "g" "y" (c = y) + 1)", R"(function "h" "x" sum(g x, 2))"},
      997},
+    // A body of computing steps that assign nothing runs in its caller's run; the
+    // caller assigns what it gives.
+    {"CopiedOneStepBody", {R"(function "g" "y" y*1 + 0)", R"(function "h" "x" c = g(x))"}, 999},
+    {"CopiedStraightBody", {R"(function "g" "y" (y + 0) * 1)", R"(function "h" "x" c = g(x))"}, 998},
+    {"CopiedBodiesOfACallWithinACall",
+     {R"(function "g" "y" (y + 0) * 1)", R"(function "h" "x" c = g(g(x)))"},
+     997},
+    {"CopiedBodyAfterTheSideEffect",
+     {R"(function "g" "y" (y + 1) * (y - 1))", R"(function "h" "x" g(c = x) * 2)"},
+     999},
     // A user operator's body is one level below the expression that applies it.
     {"UserOperatorWithAOneStepBody",
      {R"(operator 9 "<>" c = o1)", R"(function "h" "x" x <> 1)"},
