@@ -388,9 +388,10 @@ private:
     }
 
     // A call of an expression function whose body is a few computing instructions
-    // that assign nothing runs the body's instructions in the caller's run: the
-    // argument goes to the call's register, the body reads it there for its
-    // parameter, and its last instruction writes its value there. Nothing else can
+    // that assign nothing runs the body's instructions in the caller's run: the body
+    // reads the argument for its parameter where the call finds it (its register, or
+    // one of its own for a variable or element, read once at the call), and its last
+    // instruction writes its value to the call's register. Nothing else can
     // tell the parameter's variable apart from it while the body runs, since the body
     // reads it and writes no variable, so neither binding nor restoring is needed.
     // The plan then reaches one level deeper than the body does, so that checking
@@ -417,8 +418,8 @@ private:
             std::shared_ptr<const Plan> body = bodies_->bodyOf(f);
             if (!body || !copyable(*body))
                 continue;
-            // Its registers but the one its value is in.
-            const std::size_t more = body->registers.size() - 1;
+            // Its registers but the one its value is in, and the argument's.
+            const std::size_t more = body->registers.size();
             if (registers + more > kInlineRegisters || chosen.size() == 256)
                 break;
             registers += more;
@@ -458,6 +459,11 @@ private:
             const Function &f = *plan_.functions[plan_.steps[call.y].function];
             const std::uint32_t parameter = bodies_->parameterSlotOf(f);
             map[body.result] = call.dest;
+            std::uint32_t argument = call.x;
+            if (call.inX != Instr::InRegister) {
+                argument = static_cast<std::uint32_t>(plan_.registers.size());
+                plan_.registers.emplace_back();
+            }
             call.op = Instr::InlineCall;
             call.code = static_cast<std::uint8_t>(plan_.inlined.size());
             code.push_back(call);
@@ -465,11 +471,11 @@ private:
             for (Instr b : body.code) {
                 if (b.op == Instr::Touch)
                     continue;
-                copyInto(b, body, map, parameter, call.dest);
+                copyInto(b, body, map, parameter, argument);
                 code.push_back(b);
                 ++length;
             }
-            plan_.inlined.push_back({&f, chosen[next].body, length});
+            plan_.inlined.push_back({&f, chosen[next].body, length, argument});
             plan_.depthNeeded = std::max(plan_.depthNeeded, body.depthNeeded + 1);
             ++next;
         }

@@ -107,9 +107,9 @@ struct Instr {
         MulSub,     // dest = x * y - register code
         SubMul,     // dest = register code - x * y
         Call,       // dest = the expression function of step y applied to x
-        // A Call whose body's instructions follow it (Plan::inlined[code]): dest
-        // receives the argument, which the copy reads as the parameter, and then the
-        // body's value. When the copy cannot run, the call is made and the copy skipped.
+        // A Call whose body's instructions follow it (Plan::inlined[code]): they read
+        // the argument as the parameter, and the last writes dest. When the copy
+        // cannot run, the call is made and the copy skipped.
         InlineCall,
         Operate,    // dest = the user operator `code` (in Plan::functions) on x and y
         Touch,      // a nested evaluation, entered and left at once
@@ -171,6 +171,7 @@ struct InlinedBody {
     const Function *function;
     std::shared_ptr<const Plan> body;
     std::uint32_t length; // of the copy, in instructions
+    std::uint32_t argument; // the register the copy reads its parameter from
 };
 
 struct Plan {
@@ -181,7 +182,12 @@ struct Plan {
     std::vector<std::string> texts;
     std::vector<ElementRef> elements;
     std::vector<const Function *> functions;
-    std::vector<Complex> registers; // initial values: the literals, zero for results
+    // Initial values: the literals, zero for results. A Straight or Calling plan's run
+    // has them as its registers, rather than copies: the registers that keep their
+    // initial values are never written, and every other one is written before it is
+    // read. A Straight plan runs no other evaluation; a Calling one may be run again
+    // from within its calls (recursion), and that run copies them while they are in use.
+    mutable std::vector<Complex> registers;
     std::uint32_t result = 0;       // register with the value of the whole expression
     // The outermost evaluation's Enter and Leave are not steps: running the plan
     // enters and leaves it.
@@ -192,6 +198,8 @@ struct Plan {
     // inlinedFrom .. inlinedTo - 1 start with `registers` too.
     std::vector<InlinedBody> inlined;
     std::uint32_t inlinedFrom = 0, inlinedTo = 0;
+    // Whether a run of this Calling plan has `registers` for its registers (below).
+    mutable bool registersInUse = false;
     enum Shape : std::uint8_t {
         General,
         // Straight with Call instructions too.

@@ -226,13 +226,27 @@ void Parser::PlanRun::cannotEvaluate(const Step &s) const {
 // loop dispatches by a switch.
 template <bool WithCalls> Complex Parser::runStraightAs(const Plan &plan) {
     alignas(Complex) unsigned char local[kInlineRegisters * sizeof(Complex)];
-    Complex *reg = reinterpret_cast<Complex *>(local);
-    const Complex *initial = plan.registers.data();
-    for (std::uint32_t k = 0; k < plan.initCount; ++k)
-        reg[k] = initial[k];
-    if constexpr (WithCalls)
+    Complex *reg = plan.registers.data();
+    // Only a Calling plan can be run again before its run ends.
+    const bool own = !WithCalls || !plan.registersInUse;
+    if (!own) [[unlikely]] {
+        reg = reinterpret_cast<Complex *>(local);
+        const Complex *initial = plan.registers.data();
+        for (std::uint32_t k = 0; k < plan.initCount; ++k)
+            reg[k] = initial[k];
         for (std::uint32_t k = plan.inlinedFrom; k < plan.inlinedTo; ++k)
             reg[k] = initial[k];
+    }
+    struct Release {
+        const Plan &plan;
+        bool own;
+        ~Release() {
+            if (WithCalls && own)
+                plan.registersInUse = false;
+        }
+    } release{plan, own};
+    if (WithCalls)
+        plan.registersInUse = true;
     PlanRun run{*this, plan, reg};
     // The body is a level below the plan's own, which is entered for the call only;
     // as in runStepsIn, an unwinding call abandons the plan.
@@ -247,14 +261,15 @@ template <bool WithCalls> Complex Parser::runStraightAs(const Plan &plan) {
         return true;
     };
     // An InlineCall goes on into the copy of the body after it, with the argument in
-    // its register; or makes the call (which reports what ends it), and the copy is
+    // a register; or makes the call (which reports what ends it), and the copy is
     // skipped. The budget is spent last, so that it is spent only for a copy that runs
     // (or reported, and the call then abandons the plan at once).
     auto copyRuns = [&](const Instr &i) __attribute__((always_inline)) {
         const InlinedBody &b = plan.inlined[i.code];
         if (b.function->planSlot.plan == b.body && !stopRequested() && spendIteration())
             [[likely]] {
-            reg[i.dest] = run.x(i, reg);
+            if (i.modeX() != Instr::InRegister)
+                reg[b.argument] = run.x(i, reg);
             return true;
         }
         return false;
