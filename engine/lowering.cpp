@@ -306,12 +306,13 @@ private:
         if (!straight)
             return;
         plan_.shape = calls ? Plan::Calling : Plan::Straight;
-        if (calls)
-            return;
         // A Touch needs no run of its own once the depth it reaches is checked.
-        std::size_t touches = 0;
+        std::uint32_t touches = 0;
         while (touches < plan_.code.size() && plan_.code[touches].op == Instr::Touch)
             ++touches;
+        plan_.leadingTouches = touches;
+        if (calls)
+            return;
         if (touches + 1 == plan_.code.size() && plan_.code.back().dest == plan_.result)
             plan_.shape = Plan::Single;
     }

@@ -212,6 +212,9 @@ struct Plan {
     Shape shape = General;
     // Levels of nested evaluation the plan reaches, counting its own.
     std::uint32_t depthNeeded = 1;
+    // The Touch instructions the code starts with, which a Straight or Calling run
+    // leaves out (the depth they reach was checked before).
+    std::uint32_t leadingTouches = 0;
 };
 
 // Where lowering finds the bodies of the expression functions a plan calls, to copy

@@ -275,8 +275,8 @@ template <bool WithCalls> Complex Parser::runStraightAs(const Plan &plan) {
         return false;
     };
 #if ZORVIC_THREADED_DISPATCH
-    const Instr *i = plan.code.data();
-    const Instr *const end = i + plan.code.size();
+    const Instr *i = plan.code.data() + plan.leadingTouches;
+    const Instr *const end = plan.code.data() + plan.code.size();
     static const void *const handlers[] = {
 #define ZORVIC_HANDLER_OF(op) &&run_##op,
         ZORVIC_COMPUTING_INSTRUCTIONS(ZORVIC_HANDLER_OF)
@@ -324,7 +324,7 @@ run_Other:
 done:
 #else
     const Instr *const end = plan.code.data() + plan.code.size();
-    for (const Instr *i = plan.code.data(); i != end; ++i) {
+    for (const Instr *i = plan.code.data() + plan.leadingTouches; i != end; ++i) {
         if (i->op == Instr::Touch) // the depth it reaches was checked before
             continue;
         if constexpr (WithCalls) {
