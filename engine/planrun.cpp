@@ -262,17 +262,16 @@ template <bool WithCalls> Complex Parser::runStraightAs(const Plan &plan) {
     };
     // An InlineCall goes on into the copy of the body after it, with the argument in
     // a register; or makes the call (which reports what ends it), and the copy is
-    // skipped. The budget is spent last, so that it is spent only for a copy that runs
-    // (or reported, and the call then abandons the plan at once).
+    // skipped. As a call does, it reads the argument (which may report an undefined
+    // variable) before it spends the budget; a spend that fails has reported, and the
+    // call then abandons the plan at once without reading the argument again.
     auto copyRuns = [&](const Instr &i) __attribute__((always_inline)) {
         const InlinedBody &b = plan.inlined[i.code];
-        if (b.function->planSlot.plan == b.body && !stopRequested() && spendIteration())
-            [[likely]] {
-            if (i.modeX() != Instr::InRegister)
-                reg[b.argument] = run.x(i, reg);
-            return true;
-        }
-        return false;
+        if (b.function->planSlot.plan != b.body || stopRequested()) [[unlikely]]
+            return false;
+        if (i.modeX() != Instr::InRegister)
+            reg[b.argument] = run.x(i, reg);
+        return spendIteration();
     };
 #if ZORVIC_THREADED_DISPATCH
     const Instr *i = plan.code.data() + plan.leadingTouches;

@@ -316,19 +316,37 @@ TEST(Budget, CallsAndBuiltInStepsCount) {
 
 // A call whose body runs in its caller's instructions spends the budget as any call,
 // and the reduction's calls do: the 8th call (q(4), the right operand goes first)
-// abandons the fourth line.
+// abandons the fourth line. The call that finds the budget used up has read its
+// argument first, and reported it undefined.
 TEST(Budget, CallsOfACopiedBodyCount) {
     using Evaluation = Vesk::ZorvicCompiler::Evaluation;
-    for (Evaluation how : {Evaluation::Usual, Evaluation::Plain}) {
-        Vesk::ZorvicCompiler engine;
-        engine.setEvaluation(how);
-        engine.setLimits({0, 7});
-        std::istringstream source("function \"q\" \"t\" t*t + 1\nk = 0\nrepeat\nk += 1\n"
-                                  "print q(k) + q(0) \" \"\nuntil k == 10");
-        engine.run(source);
-        EXPECT_EQ(engine.outputText(), "3 6 11 0 ");
-        EXPECT_EQ(engine.errorText(), "Line 5: Error: Work budget used up: more than 7 calls "
-                                      "and built-in steps\nLine 5: Errors not allowed, for now.");
+    struct Case {
+        const char *program;
+        Vesk::ZorvicCompiler::Limits limits;
+        const char *output;
+        const char *errors;
+    } cases[] = {
+        {"function \"q\" \"t\" t*t + 1\nk = 0\nrepeat\nk += 1\nprint q(k) + q(0) \" \"\n"
+         "until k == 10",
+         {0, 7}, "3 6 11 0 ",
+         "Line 5: Error: Work budget used up: more than 7 calls and built-in steps\n"
+         "Line 5: Errors not allowed, for now."},
+        {"function \"q\" \"t\" t*t + 1\na[1] = 1\na[2] = 2\nk = 0\nrepeat\nk += 1\n"
+         "print q(a[k]) \" \"\nuntil k == 3",
+         {0, 2}, "2 5 0 ",
+         "Line 7: Error: Variable +a3i0 is undefined.\nError: Work budget used up: more "
+         "than 2 calls and built-in steps\nLine 7: Errors not allowed, for now."},
+    };
+    for (const Case &c : cases) {
+        for (Evaluation how : {Evaluation::Usual, Evaluation::Planned, Evaluation::Plain}) {
+            Vesk::ZorvicCompiler engine;
+            engine.setEvaluation(how);
+            engine.setLimits(c.limits);
+            std::istringstream source(c.program);
+            engine.run(source);
+            EXPECT_EQ(engine.outputText(), c.output) << c.program;
+            EXPECT_EQ(engine.errorText(), c.errors) << c.program;
+        }
     }
 }
 

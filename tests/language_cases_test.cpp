@@ -898,14 +898,15 @@ std::vector<LanguageCase> functionCases() {
         // Bodies of computing steps that assign nothing run in their caller's
         // instructions: the parameter's variable must look bound inside and untouched
         // outside, literals and divisions by literals must keep their values, and
-        // calls within calls and of undefined names must read as the reduction reads.
+        // calls within calls (q q 2 is copied twice over; a bracket group with a call
+        // in it is not) and of undefined names must read as the reduction reads.
         {"CallsOfBodiesOfComputingSteps",
          {"t = 5", "y = 2", R"(function "q" "t" t*t + 1)", R"(function "d" "t" t / 4 - 0.5i)",
           R"(function "w" "t" q(t / 2) + d(t) * y)", R"(function "u" "t" t + zz)",
-          R"(print q(3) " " q(q(2)) " " q(1) + d(2) " " w(4) " " t "\n")",
+          R"(print q(3) " " q(q(2)) " " q q 2 " " q(1) + d(2) " " w(4) " " t "\n")",
           "n = 0", "repeat", "n += 1", R"(print w(n) " ")", "until n == 3",
           R"(print u(1) " " u(2) " " x)"},
-         "10 26 2.5-0.5i 7-i 5\n"
+         "10 26 26 2.5-0.5i 7-i 5\n"
          "1.75-i 3-i 4.75-i 1 2 0",
          "Line 13: Error: Variable z is undefined.\nError: Variable z is undefined.\n"
          "Line 13: Error: Variable z is undefined.\nError: Variable z is undefined.\n"

@@ -90,9 +90,10 @@ const Shortcut kShortcuts[] = {
     // caller assigns what it gives.
     {"CopiedOneStepBody", {R"(function "g" "y" y*1 + 0)", R"(function "h" "x" c = g(x))"}, 999},
     {"CopiedStraightBody", {R"(function "g" "y" (y + 0) * 1)", R"(function "h" "x" c = g(x))"}, 998},
+    // Applied without brackets: a bracket group with a call in it runs with checks.
     {"CopiedBodiesOfACallWithinACall",
-     {R"(function "g" "y" (y + 0) * 1)", R"(function "h" "x" c = g(g(x)))"},
-     997},
+     {R"(function "g" "y" (y + 0) * 1)", R"(function "h" "x" c = g g x)"},
+     998},
     {"CopiedBodyAfterTheSideEffect",
      {R"(function "g" "y" (y + 1) * (y - 1))", R"(function "h" "x" g(c = x) * 2)"},
      999},
