@@ -38,6 +38,10 @@ public:
     // or the nesting limit may end the run first.
     ZorvicCompiler::Limits limits() {
         static const std::vector<std::uint64_t> bounds = {500, 500, 500, 2000, 5000};
+        // Now and then a budget of a few calls, which runs out within a line's first
+        // calls: the call that finds it used up must report what the reduction does.
+        if (pick(0, 7) == 0)
+            return {oneOf(bounds), static_cast<std::uint64_t>(pick(1, 30))};
         return {oneOf(bounds), oneOf(bounds)};
     }
 
@@ -134,7 +138,9 @@ private:
                                                                 "(c = o1) * o2"};
         static const std::vector<std::string> effects = {
             "h(t)", "h t", "h(c += 1)", "(c += 1)", "a[t] += 1", "(c += 1) * 2", "h(t) * h(t)",
-            "f(c -= 1)", "sum(h t, t)", "t <> h(t)"};
+            "f(c -= 1)", "sum(h t, t)", "t <> h(t)",
+            // An argument never assigned: reported before the call spends the budget.
+            "h(u) + 1"};
         static const std::vector<std::string> arguments = {"t", "t + 1", "(t)", "c += 1",
                                                            "t, t", "a[t]", "t = t"};
         std::string text = "c = 0\na[1] = 0\nfunction \"h\" \"t\" " +
