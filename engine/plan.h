@@ -198,7 +198,7 @@ struct Plan {
     // inlinedFrom .. inlinedTo - 1 start with `registers` too.
     std::vector<InlinedBody> inlined;
     std::uint32_t inlinedFrom = 0, inlinedTo = 0;
-    // Whether a run of this Calling plan has `registers` for its registers (below).
+    // Whether a run of this Calling plan has `registers` (above) for its registers.
     mutable bool registersInUse = false;
     enum Shape : std::uint8_t {
         General,

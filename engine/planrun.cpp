@@ -389,8 +389,8 @@ Complex Parser::runLonger(const Plan &plan) {
     enter();
     if (unwinding_)
         goto abandon;
-    // Only Enter, Touch, Call, Operate and Generic can start the unwinding (a nested
-    // evaluation or a call), so only they check for it.
+    // Only Enter, Touch, the calls, Operate and Generic can start the unwinding (a
+    // nested evaluation or a call), so only they check for it.
     for (const Instr *at = plan.code.data(), *end = at + plan.code.size(); at != end; ++at) {
         const Instr &i = *at;
         switch (i.op) {
