@@ -139,8 +139,12 @@ public:
     [[gnu::always_inline]] inline bool testSingle(const Plan &plan, const Instr &i,
                                                   const Complex *literals);
     [[gnu::noinline]] Complex runLonger(const Plan &plan);
+    // A record's expression that is more than one instruction (planned.h): mostly a
+    // straight one, with calls or without, which runs at once; any other through
+    // runPlanCalled.
+    [[gnu::always_inline]] inline Complex runRecordPlan(const Plan &plan);
     // runPlan as a call, every shape in one, for the paths that must not grow their
-    // caller (a record's expression that is more than one instruction).
+    // caller.
     [[gnu::noinline]] Complex runPlanCalled(const Plan &plan);
     // Kept out of line, so that the common paths above need not set up its frame.
     [[gnu::noinline]] Complex runSteps(const Plan &plan);

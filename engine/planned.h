@@ -68,4 +68,11 @@ inline Complex Parser::runPlan(const Plan &plan) {
     return runLonger(plan);
 }
 
+inline Complex Parser::runRecordPlan(const Plan &plan) {
+    if ((plan.shape == Plan::Calling || plan.shape == Plan::Straight) &&
+        roomFor(plan.depthNeeded)) [[likely]]
+        return plan.shape == Plan::Calling ? runCalling(plan) : runStraight(plan);
+    return runPlanCalled(plan);
+}
+
 } // namespace Vesk

@@ -353,13 +353,8 @@ inline Complex Parser::runStraightOrCalling(const Plan &plan) {
 }
 
 Complex Parser::runPlanCalled(const Plan &plan) {
-    // A record's expression of more than one instruction is mostly one with calls,
-    // which goes on at once (a tail call) rather than through this frame.
-    const bool room = roomFor(plan.depthNeeded);
-    if (plan.shape == Plan::Calling && room) [[likely]]
-        return runCalling(plan);
-    if (plan.shape != Plan::General && room)
-        return plan.shape == Plan::Single ? runSingle(plan) : runStraight(plan);
+    if (plan.shape != Plan::General && roomFor(plan.depthNeeded))
+        return plan.shape == Plan::Single ? runSingle(plan) : runStraightOrCalling(plan);
     return runSteps(plan);
 }
 

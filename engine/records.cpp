@@ -96,7 +96,7 @@ template <bool Plainly>
     } else {
         // A record whose plan is one instruction runs it in runRecord; here its own
         // copy would only make the loop's code larger.
-        value = e.plan ? parser.runPlanCalled(*e.plan) : planIn(c, e, from, to);
+        value = e.plan ? parser.runRecordPlan(*e.plan) : planIn(c, e, from, to);
     }
     engine.takeParserErrors();
     return value;
