@@ -28,6 +28,10 @@ struct Cell {
     std::uint8_t kind = Number;
     bool unary = false;
     bool element = false;           // a Variable whose name is built at run time
+    // A Number whose value is worked out while planning (a built-in operation on
+    // literals, which has no effect but its value): `a` is its entry among the
+    // planner's constants, and it gets a register only when a step reads it.
+    bool folded = false;
     int precedence = 0;
     std::uint32_t token = kNoToken; // the token with the cell's text
     // Number: its register; element: its index in Plan::elements; List: its entry in
@@ -79,13 +83,16 @@ public:
     std::uint32_t evaluateNumber(std::vector<Cell> list) {
         Cell result = evaluate(std::move(list));
         if (result.kind == Number)
-            return result.a;
+            return registerOf(result);
         Step s{Step::Convert};
         s.x = operandOf(result);
         s.dest = newRegister();
         plan_.steps.push_back(s);
         return s.dest;
     }
+
+    // Every literal has its register: the ones made from now on hold results.
+    void literalsMade() { literalCount_ = static_cast<std::uint32_t>(plan_.registers.size()); }
 
     bool declined = false;
 
@@ -105,6 +112,41 @@ private:
         if (added)
             at->second = newRegister(value);
         return at->second;
+    }
+
+    // Numbers known while planning: the literals (their registers' initial values)
+    // and the values worked out from them.
+    bool known(const Cell &c) const {
+        return c.kind == Number && (c.folded || c.a < literalCount_);
+    }
+    Complex valueOf(const Cell &c) const {
+        return c.folded ? constants_[c.a] : plan_.registers[c.a];
+    }
+    std::uint32_t registerOf(const Cell &c) {
+        return c.folded ? literal(constants_[c.a]) : c.a;
+    }
+    // Makes `into` the known number v, in a constant entry of `into` or of `spent`
+    // (a cell the operation used up), and lets the other entry go.
+    void fold(Cell &into, Complex v, const Cell *spent = nullptr) {
+        std::uint32_t slot;
+        if (into.folded) {
+            slot = into.a;
+            if (spent && spent->folded)
+                freeConstants_.push_back(spent->a);
+        } else if (spent && spent->folded) {
+            slot = spent->a;
+        } else if (!freeConstants_.empty()) {
+            slot = freeConstants_.back();
+            freeConstants_.pop_back();
+        } else {
+            slot = static_cast<std::uint32_t>(constants_.size());
+            constants_.emplace_back();
+        }
+        constants_[slot] = v;
+        into = Cell{};
+        into.kind = Number;
+        into.folded = true;
+        into.a = slot;
     }
 
     std::uint32_t newMembers() {
@@ -146,7 +188,7 @@ private:
     Operand encode(const Cell &c) {
         switch (c.kind) {
         case Number:
-            return {Operand::Number, c.a, 0};
+            return {Operand::Number, registerOf(c), 0};
         case Variable:
             if (c.element)
                 return {Operand::Element, c.a, 0};
@@ -389,6 +431,14 @@ private:
         Step s{Step::Unary};
         const std::string &symbol = textOf(links.cells[at]);
         s.code = static_cast<std::uint8_t>(unaryCode(symbol));
+        if (const Cell &z = links.cells[operand];
+            known(z) && static_cast<UnaryCode>(s.code) != UnaryCode::Unknown) {
+            const Cell spent = z;
+            fold(links.cells[at], applyUnaryCode(static_cast<UnaryCode>(s.code), valueOf(z)),
+                 &spent);
+            links.unlink(operand);
+            return before;
+        }
         s.x = operandOf(links.cells[operand]);
         s.extra = text(symbol);
         s.dest = newRegister();
@@ -440,6 +490,13 @@ private:
             else if (simple(l) && simple(r) && !isAssignment(code) &&
                      code != BinaryCode::Other)
                 s.op = Step::Arithmetic;
+            if (s.op == Step::Arithmetic && known(l) && known(r)) {
+                const Cell spent = r;
+                fold(l, combine(code, valueOf(l), valueOf(r)), &spent);
+                links.unlink(at);
+                links.unlink(right);
+                return links.prev[left];
+            }
             s.x = operandOf(l);
             s.y = operandOf(r);
             s.extra = text(symbol);
@@ -461,6 +518,11 @@ private:
     std::unordered_map<std::string, std::uint32_t, StringHash, std::equal_to<>> texts_;
     std::uint32_t lastText_ = 0;
     std::unordered_map<LiteralBits, std::uint32_t, LiteralHash> literals_;
+    // The line's literals have registers 0 .. literalCount_ - 1 (cellOf gives them
+    // theirs before any step is planned); a step's result comes later.
+    std::uint32_t literalCount_ = 0;
+    std::vector<Complex> constants_;
+    std::vector<std::uint32_t> freeConstants_;
 };
 
 } // namespace
@@ -481,6 +543,7 @@ std::shared_ptr<const Plan> Parser::makePlan(std::span<const Token> tokens) {
     cells.reserve(tokens.size());
     for (std::uint32_t k = 0; k < tokens.size(); ++k)
         cells.push_back(planner.cellOf(k));
+    planner.literalsMade();
     plan->result = planner.evaluateNumber(std::move(cells));
     if (planner.declined)
         return nullptr;

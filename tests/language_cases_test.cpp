@@ -706,6 +706,16 @@ std::vector<LanguageCase> evaluatorCases() {
          "0.3 0.125-0.25i -1.5i 5e+299-1e+300i inf 1.05 nan+nani -inf+3.14159i\n"
          "0.225-0.2i 0 0.35-0.2i 0 0.475-0.2i -55.5112 ",
          ""},
+        // Built-in operations on literals are worked out while the line is planned:
+        // on levels after the one where a worked-out value was made (p: 26 is made
+        // on the sum's level, then 1 < 2 on the test's), under a sign, in brackets, as
+        // a divisor or an index, beside a variable, and shown by a message.
+        {"OperationsOnLiterals",
+         {"k = 3", "a[2] = 7", "p = 2*3 + 4*5 == 1 < 2", "q = -2^2", "r = 1 - 2 - 3",
+          "s = (1+1)*3 + k*2*3 + k/(2*5) + a[1+1]", "t = ~(1+2i) * 2",
+          R"(print p " " q " " r " " s " " t "\n")", "u = 1+1 2"},
+         "0 -4 2 31.3 2-4i\n",
+         "Line 9: Error: Cannot evaluate \"(2) (2) \"\n"},
         {"UnassignedElementName",
          {"print a[2]"},
          "0",
