@@ -1,5 +1,6 @@
 // Lexer: cuts a text into tokens under the parser's current operator and function tables.
 #include "parser.h"
+#include "linecells.h"
 
 #include <cstdlib>
 #include <utility>
@@ -14,14 +15,14 @@ bool isSpace(char c) {
 
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
-bool operandPosition(const ZorvicLine &list) {
+template <class List> bool operandPosition(const List &list) {
     if (list.empty())
         return true;
     const Token &last = list.back();
     return last.kind == Operator && last.text != ")" && last.text != "]";
 }
 
-bool followsValue(const ZorvicLine &list) {
+template <class List> bool followsValue(const List &list) {
     return !list.empty() && (list.back().kind == Number || list.back().kind == Variable);
 }
 
@@ -136,9 +137,9 @@ const std::string &revisionText(Revision revision, const std::string &source,
 // Cuts `text` into `list`. The operator tests come from the parser's table;
 // `onProduct` is told of each two-letter name read as the product of its letters,
 // so that tokenize and productNames cannot disagree about the cut.
-template <class IsOperatorChar, class IsOperator, class OnProduct>
+template <class IsOperatorChar, class IsOperator, class List, class OnProduct>
 void lex(const Parser &parser, const std::string &text, IsOperatorChar isOperatorChar,
-         IsOperator isOperator, ZorvicLine &list, OnProduct onProduct) {
+         IsOperator isOperator, List &list, OnProduct onProduct) {
     std::size_t pos = 0;
     const std::size_t n = text.size();
 
@@ -222,9 +223,26 @@ void lex(const Parser &parser, const std::string &text, IsOperatorChar isOperato
     }
 }
 
+// The tokens of a line handed to a planner's cells as they are made, the last one
+// kept for the lexer's look back.
+struct CellList {
+    LineCells &cells;
+    Token last{};
+    bool any = false;
+
+    bool empty() const { return !any; }
+    const Token &back() const { return last; }
+    void reserve(std::size_t n) { cells.reserve(n); }
+    void push_back(Token t) {
+        cells.add(t);
+        last = std::move(t);
+        any = true;
+    }
+};
+
 } // namespace
 
-ZorvicLine Parser::tokenize(const std::string &source) const {
+template <class List> void Parser::lexLine(const std::string &source, List &list) const {
     std::string commaFree;
     const std::string &text = revisionText(revision_, source, commaFree);
 
@@ -236,16 +254,24 @@ ZorvicLine Parser::tokenize(const std::string &source) const {
         return oneCharPrecedence_[static_cast<unsigned char>(c)] != 0;
     };
     auto isOperator = [this](const std::string &s) { return precedenceOf(s) != 0; };
-
     // Lines are lexed whenever they are needed and their tokens seldom kept: room
     // for a short line's tokens at once, and no copy at the end. A very long line
     // gets room for a token per character, which few lines exceed: growing by copies
     // would cost more than its lexing, and the room it does not use is never touched.
     constexpr std::size_t kLongLine = 4096; // characters
-    ZorvicLine list;
     list.reserve(text.size() > kLongLine ? text.size() : 8);
     lex(*this, text, isOperatorChar, isOperator, list, [](const std::string &) {});
+}
+
+ZorvicLine Parser::tokenize(const std::string &source) const {
+    ZorvicLine list;
+    lexLine(source, list);
     return list;
+}
+
+void Parser::tokenizeInto(const std::string &source, LineCells &cells) const {
+    CellList list{cells};
+    lexLine(source, list);
 }
 
 // The facade's productNames (declared in compiler.cpp): the lexer's own cut, without

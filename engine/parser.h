@@ -22,6 +22,7 @@ namespace Vesk {
 
 struct Plan;
 struct Instr;
+class LineCells;
 
 // Function application has its own fixed level of the reduction; no operator is
 // reduced there.
@@ -44,6 +45,8 @@ public:
 
     // lexer.cpp
     ZorvicLine tokenize(const std::string &text) const;
+    // The same tokens, each handed to `cells` as it is made rather than kept.
+    void tokenizeInto(const std::string &text, LineCells &cells) const;
     Token identifierToken(std::string name) const;
     std::string tokenText(const Token &token) const;
 
@@ -116,8 +119,13 @@ public:
         return depth_ + static_cast<int>(levels) <= reach_;
     }
     std::shared_ptr<const Plan> makePlan(std::span<const Token> tokens);
+    // The plan of the cells from `from` to `to` (or the end); the cells are used up.
+    std::shared_ptr<const Plan> makePlan(LineCells &&cells, std::size_t from,
+                                         std::size_t to = std::dynamic_extent);
     // Makes the slot's plan when it has none for the operator table as it is.
     void ensurePlan(std::span<const Token> tokens, PlanSlot &slot);
+    // The slot's plan, for the operator table as it is (null: none can be made).
+    void setPlan(PlanSlot &slot, std::shared_ptr<const Plan> plan);
     // The plan of an expression function's body, for a plan that calls it to copy
     // (lowering.cpp): made now when it has none, as its first call would make it.
     // Bodies made for callers make those of their own callees, a few levels deep, so
@@ -239,6 +247,7 @@ private:
         return depthAllows(levels) && !stopRequested();
     }
 
+    template <class List> void lexLine(const std::string &source, List &list) const;
     void enterLibrary();
     void enterBuiltin(std::size_t row); // of the table of built-ins
     void operatorPass(ZorvicLine &list, int level);

@@ -7,10 +7,12 @@
 // operation is recorded as a step reading that operand at run time. The cells sit
 // in a linked list, so a reduction never moves the rest of a long line.
 //
-// A cell is a few words: its text stays in the token it stands for, and the members
-// of a list sit in a pool, so planning a long line costs little beside its tokens.
-#include "parser.h"
+// A cell is twelve bytes: its text is kept once for the line, and the members of a
+// list sit in a pool. A line's cells are made as it is lexed (LineCells), so that a
+// long line is planned without its tokens ever being held at once.
+#include "linecells.h"
 #include "messages.h"
+#include "parser.h"
 #include "plan.h"
 
 #include <cstring>
@@ -22,8 +24,6 @@ using namespace std::string_view_literals;
 
 namespace {
 
-constexpr std::uint32_t kNoToken = ~std::uint32_t(0);
-
 struct Cell {
     std::uint8_t kind = Number;
     bool unary = false;
@@ -32,8 +32,8 @@ struct Cell {
     // literals, which has no effect but its value): `a` is its entry among the
     // planner's constants, and it gets a register only when a step reads it.
     bool folded = false;
-    int precedence = 0;
-    std::uint32_t token = kNoToken; // the token with the cell's text
+    std::int8_t precedence = 0;
+    std::uint32_t text = 0; // in the line's texts: an operator's symbol, a name, a string
     // Number: its register; element: its index in Plan::elements; List: its entry in
     // the pool of members.
     std::uint32_t a = 0;
@@ -50,20 +50,38 @@ struct LiteralHash {
     }
 };
 
+// Texts kept once each, found by their index.
+class TextIndex {
+public:
+    std::uint32_t of(std::string_view s, std::vector<std::string> &texts) {
+        if (!texts.empty() && texts[last_] == s) // a run of one symbol
+            return last_;
+        auto found = ids_.find(s);
+        if (found != ids_.end())
+            return last_ = found->second;
+        auto index = static_cast<std::uint32_t>(texts.size());
+        texts.emplace_back(s);
+        ids_.emplace(std::string(s), index);
+        return last_ = index;
+    }
+
+private:
+    std::unordered_map<std::string, std::uint32_t, StringHash, std::equal_to<>> ids_;
+    std::uint32_t last_ = 0;
+};
+
 class Planner {
 public:
-    Planner(Parser &parser, Plan &plan, std::span<const Token> tokens)
-        : parser_(parser), plan_(plan), tokens_(tokens) {}
+    Planner(Parser &parser, Plan &plan) : parser_(parser), plan_(plan) {}
 
-    Cell cellOf(std::uint32_t index) {
-        const Token &t = tokens_[index];
+    Cell cellOf(const Token &t) {
         Cell c;
         c.kind = t.kind;
-        c.token = index;
         switch (t.kind) {
         case Operator:
             c.unary = t.unary;
-            c.precedence = parser_.precedenceOf(t.text);
+            c.precedence = static_cast<std::int8_t>(parser_.precedenceOf(t.text));
+            c.text = lineTextIds_.of(t.text, lineTexts_);
             break;
         case Number:
             c.a = literal(t.value);
@@ -74,10 +92,13 @@ public:
             declined = true;
             break;
         default:
+            c.text = lineTextIds_.of(t.text, lineTexts_);
             break;
         }
         return c;
     }
+
+    const std::string &textOf(const Cell &c) const { return lineTexts_[c.text]; }
 
     // The numeric value of an evaluation, as evaluateNumber gives it.
     std::uint32_t evaluateNumber(std::vector<Cell> list) {
@@ -154,8 +175,6 @@ private:
         return static_cast<std::uint32_t>(members_.size() - 1);
     }
 
-    const std::string &textOf(const Cell &c) const { return tokens_[c.token].text; }
-
     // The function record of a name, kept with the plan (records stay where they are
     // once made), or kNoFunction.
     std::uint32_t functionRecord(const std::string &name) {
@@ -167,17 +186,7 @@ private:
     }
 
     // A plan's texts are few (symbols, names, messages) and each is kept once.
-    std::uint32_t text(std::string_view s) {
-        if (!plan_.texts.empty() && plan_.texts[lastText_] == s) // a run of one symbol
-            return lastText_;
-        auto found = texts_.find(s);
-        if (found != texts_.end())
-            return lastText_ = found->second;
-        auto index = static_cast<std::uint32_t>(plan_.texts.size());
-        plan_.texts.emplace_back(s);
-        texts_.emplace(std::string(s), index);
-        return lastText_ = index;
-    }
+    std::uint32_t text(std::string_view s) { return texts_.of(s, plan_.texts); }
 
     void message(const char *m) {
         Step s{Step::Message};
@@ -228,10 +237,10 @@ private:
         std::vector<Cell> cells;
         std::vector<int> prev, next;
         int head = -1, tail = -1;
-        std::span<const Token> tokens;
+        const std::vector<std::string> &texts;
 
-        Links(std::vector<Cell> list, std::span<const Token> line)
-            : cells(std::move(list)), tokens(line) {
+        Links(std::vector<Cell> list, const std::vector<std::string> &lineTexts)
+            : cells(std::move(list)), texts(lineTexts) {
             int n = static_cast<int>(cells.size());
             prev.resize(n);
             next.resize(n);
@@ -257,7 +266,7 @@ private:
             }
         }
         bool isOperator(int k, std::string_view symbol) const {
-            return cells[k].kind == Operator && tokens[cells[k].token].text == symbol;
+            return cells[k].kind == Operator && texts[cells[k].text] == symbol;
         }
         // The matching closer of the opener at k, or -1.
         int matching(int k, std::string_view open, std::string_view close) const {
@@ -289,7 +298,7 @@ private:
             message(Message::kNoTokens);
             result = numberCell(newRegister());
         } else {
-            Links links(std::move(list), tokens_);
+            Links links(std::move(list), lineTexts_);
             const bool current = parser_.revision() == Revision::Current;
             int last = parser_.precedenceOf(current ? ";" : "=");
             for (int h = parser_.precedenceOf("("); h >= last && !declined; --h) {
@@ -513,10 +522,9 @@ private:
 
     Parser &parser_;
     Plan &plan_;
-    std::span<const Token> tokens_;
+    std::vector<std::string> lineTexts_;
+    TextIndex lineTextIds_, texts_;
     std::vector<std::vector<Cell>> members_; // of the lists made so far
-    std::unordered_map<std::string, std::uint32_t, StringHash, std::equal_to<>> texts_;
-    std::uint32_t lastText_ = 0;
     std::unordered_map<LiteralBits, std::uint32_t, LiteralHash> literals_;
     // The line's literals have registers 0 .. literalCount_ - 1 (cellOf gives them
     // theirs before any step is planned); a step's result comes later.
@@ -527,23 +535,55 @@ private:
 
 } // namespace
 
+struct LineCells::State {
+    std::shared_ptr<Plan> plan = std::make_shared<Plan>();
+    Planner planner;
+    std::vector<Cell> cells;
+    explicit State(Parser &parser) : planner(parser, *plan) {}
+};
+
+LineCells::LineCells(Parser &parser) : state_(std::make_unique<State>(parser)) {}
+LineCells::LineCells(LineCells &&) noexcept = default;
+LineCells::~LineCells() = default;
+
+void LineCells::add(const Token &token) { state_->cells.push_back(state_->planner.cellOf(token)); }
+void LineCells::reserve(std::size_t n) { state_->cells.reserve(n); }
+std::size_t LineCells::size() const { return state_->cells.size(); }
+TokenKind LineCells::kind(std::size_t k) const {
+    return static_cast<TokenKind>(state_->cells[k].kind);
+}
+const std::string &LineCells::text(std::size_t k) const {
+    static const std::string none;
+    const Cell &c = state_->cells[k];
+    return c.kind == Number ? none : state_->planner.textOf(c);
+}
+
 std::shared_ptr<const Plan> Parser::makePlan(std::span<const Token> tokens) {
-    auto plan = std::make_shared<Plan>();
-    Planner planner(*this, *plan, tokens);
+    LineCells cells(*this);
+    cells.reserve(tokens.size());
+    for (const Token &t : tokens)
+        cells.add(t);
+    return makePlan(std::move(cells), 0);
+}
+
+std::shared_ptr<const Plan> Parser::makePlan(LineCells &&line, std::size_t from, std::size_t to) {
+    LineCells::State &state = line.state();
+    std::shared_ptr<Plan> plan = state.plan;
+    Planner &planner = state.planner;
+    planner.literalsMade();
+    std::vector<Cell> cells = std::move(state.cells);
+    if (to < cells.size())
+        cells.erase(cells.begin() + static_cast<std::ptrdiff_t>(to), cells.end());
+    cells.erase(cells.begin(), cells.begin() + static_cast<std::ptrdiff_t>(from));
     constexpr std::size_t kLongLine = 4096; // tokens
-    if (tokens.size() > kLongLine) {
+    if (cells.size() > kLongLine) {
         // A very long line's plan is about as long as the line: room at once rather
         // than copies as it grows (the room a plan does not use is never touched).
-        plan->steps.reserve(tokens.size());
-        plan->registers.reserve(tokens.size());
-        plan->operands.reserve(tokens.size());
-        plan->code.reserve(tokens.size());
+        plan->steps.reserve(cells.size());
+        plan->registers.reserve(cells.size());
+        plan->operands.reserve(cells.size());
+        plan->code.reserve(cells.size());
     }
-    std::vector<Cell> cells;
-    cells.reserve(tokens.size());
-    for (std::uint32_t k = 0; k < tokens.size(); ++k)
-        cells.push_back(planner.cellOf(k));
-    planner.literalsMade();
     plan->result = planner.evaluateNumber(std::move(cells));
     if (planner.declined)
         return nullptr;

@@ -452,11 +452,14 @@ Complex Parser::runStepsOnHeap(const Plan &plan) {
 }
 
 void Parser::ensurePlan(std::span<const Token> tokens, PlanSlot &slot) {
-    if (!slot.ready || slot.operatorVersion != operatorVersion_) {
-        slot.plan = makePlan(tokens);
-        slot.ready = true;
-        slot.operatorVersion = operatorVersion_;
-    }
+    if (!slot.ready || slot.operatorVersion != operatorVersion_)
+        setPlan(slot, makePlan(tokens));
+}
+
+void Parser::setPlan(PlanSlot &slot, std::shared_ptr<const Plan> plan) {
+    slot.plan = std::move(plan);
+    slot.ready = true;
+    slot.operatorVersion = operatorVersion_;
 }
 
 std::shared_ptr<const Plan> Parser::bodyPlanFor(const Function &function) {

@@ -95,6 +95,11 @@ ZorvicLine Program::tokens(std::size_t at) const {
     return parser_.tokenize(scratch_);
 }
 
+void Program::lexInto(std::size_t at, LineCells &cells) const {
+    scratch_.assign(text(at));
+    parser_.tokenizeInto(scratch_, cells);
+}
+
 ZorvicFile Program::lexAll() const {
     ZorvicFile all;
     all.reserve(count_);

@@ -15,6 +15,7 @@
 
 namespace Vesk {
 
+class LineCells;
 class Parser;
 
 // Whether `line` starts with `word` after white space.
@@ -53,6 +54,8 @@ public:
     std::string_view text(std::size_t at) const;
     // The tokens of a line, lexed now with the current tables.
     ZorvicLine tokens(std::size_t at) const;
+    // The same tokens handed to a planner's cells as they are made.
+    void lexInto(std::size_t at, LineCells &cells) const;
     // Every line lexed: what a host that inspects the whole program is given.
     ZorvicFile lexAll() const;
 

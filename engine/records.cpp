@@ -4,13 +4,27 @@
 // plain way gets a record for that run, whose expressions are reduced plainly. The
 // statements' effects are those of statements.cpp.
 #include "run.h"
+#include "linecells.h"
+
+#include <optional>
 
 namespace Vesk {
 
+// What the analysis reads of a line: the same of its tokens and of a long line's
+// cells (LineCells).
+namespace {
+std::size_t countOf(const ZorvicLine &l) { return l.size(); }
+int kindAt(const ZorvicLine &l, std::size_t k) { return l[k].kind; }
+const std::string &textAt(const ZorvicLine &l, std::size_t k) { return l[k].text; }
+std::size_t countOf(const LineCells &l) { return l.size(); }
+int kindAt(const LineCells &l, std::size_t k) { return l.kind(k); }
+const std::string &textAt(const LineCells &l, std::size_t k) { return l.text(k); }
+} // namespace
+
 // `typed`: the tokens of a line in which `input` has been replaced by what was typed,
 // which is no comment and is not scanned for input again.
-void ZorvicCompiler::Run::analyse(LineCache &c, const ZorvicLine &tokens, std::size_t at,
-                                  bool typed) {
+template <class Line>
+void ZorvicCompiler::Run::analyse(LineCache &c, const Line &tokens, std::size_t at, bool typed) {
     analyseKind(c, tokens, at, typed);
     switch (c.kind) {
     case LineCache::Blank:
@@ -23,38 +37,40 @@ void ZorvicCompiler::Run::analyse(LineCache &c, const ZorvicLine &tokens, std::s
     }
 }
 
-void ZorvicCompiler::Run::analyseKind(LineCache &c, const ZorvicLine &tokens, std::size_t at,
+template void ZorvicCompiler::Run::analyse(LineCache &, const ZorvicLine &, std::size_t, bool);
+
+template <class Line>
+void ZorvicCompiler::Run::analyseKind(LineCache &c, const Line &tokens, std::size_t at,
                                       bool typed) {
     c.kind = LineCache::Plain;
-    if (tokens.empty() || (!typed && tokens.front().isOperator("//"))) {
+    const std::size_t n = countOf(tokens);
+    if (n == 0 || (!typed && kindAt(tokens, 0) == Operator && textAt(tokens, 0) == "//")) {
         c.kind = LineCache::Blank;
         return;
     }
     if (!typed)
-        for (const Token &t : tokens)
-            if (t.isFunctionName("input"))
+        for (std::size_t k = 0; k < n; ++k)
+            if (kindAt(tokens, k) == FunctionName && textAt(tokens, k) == "input")
                 return;
-    const Token &first = tokens.front();
-    if (first.kind == String) {
+    if (kindAt(tokens, 0) == String) {
         // "NAME" alone is short for call "NAME"
         c.kind = LineCache::Call;
-        c.label = first.text;
+        c.label = textAt(tokens, 0);
         return;
     }
-    if (first.kind != FunctionName) {
+    if (kindAt(tokens, 0) != FunctionName) {
         c.kind = LineCache::Expression;
         return;
     }
-    const std::string &name = first.text;
-    const std::size_t n = tokens.size();
+    const std::string &name = textAt(tokens, 0);
     if (name == "print") {
         c.kind = LineCache::Print;
         for (std::size_t k = 1; k < n;) {
             std::size_t end = k;
-            if (tokens[k].kind != String)
-                while (end < n && tokens[end].kind != String)
+            if (kindAt(tokens, k) != String)
+                while (end < n && kindAt(tokens, end) != String)
                     ++end;
-            c.items.push_back({k, end, {}, end == k ? tokens[k].text : std::string()});
+            c.items.push_back({k, end, {}, end == k ? textAt(tokens, k) : std::string()});
             k = end == k ? k + 1 : end;
         }
     } else if ((name == "if" || name == "until") && n >= 2) {
@@ -62,10 +78,11 @@ void ZorvicCompiler::Run::analyseKind(LineCache &c, const ZorvicLine &tokens, st
         c.from = 1;
         if (c.kind == LineCache::Until)
             c.setTarget(program.repeatAbove(at));
-    } else if ((name == "goto" || name == "call") && n >= 2 && tokens[1].kind == String) {
+    } else if ((name == "goto" || name == "call") && n >= 2 && kindAt(tokens, 1) == String) {
         c.kind = name == "goto" ? LineCache::Goto : LineCache::Call;
-        c.label = tokens[1].text;
-    } else if ((name == "label" || name == "procedure") && n == 2 && tokens[1].kind == String) {
+        c.label = textAt(tokens, 1);
+    } else if ((name == "label" || name == "procedure") && n == 2 &&
+               kindAt(tokens, 1) == String) {
         c.kind = LineCache::Marker;
     } else if ((name == "begin" || name == "end" || name == "repeat") && n == 1) {
         c.kind = LineCache::Marker;
@@ -105,7 +122,7 @@ template <bool Plainly>
 // Makes the plan (the tokens are lexed again if they were let go) and evaluates.
 [[gnu::noinline]] Complex ZorvicCompiler::Run::planIn(LineCache &c, Planned &e, std::size_t from,
                                                       std::size_t to) {
-    if (c.tokens.empty())
+    if (c.tokens.empty() && !parser.planReady(e.slot))
         c.tokens = program.tokens(position);
     Complex value = parser.evaluatePlanned(c.tokens, e.slot, from, to);
     if (parser.planReady(e.slot)) {
@@ -144,18 +161,40 @@ void ZorvicCompiler::Run::planned() {
 }
 
 [[gnu::noinline]] void ZorvicCompiler::Run::plannedFirst() {
-    ZorvicLine tokens = program.tokens(position);
-    if (!program.seen(position) && tokens.size() <= kPlainFirstTokens && !engine.planEveryLine_) {
+    // A long line is lexed into the planner's cells rather than tokens: when it is
+    // an expression, an if or an until, its plan is made from them and its tokens
+    // are never all held at once. Any other is lexed again.
+    constexpr std::size_t kLongLine = 4096; // characters
+    std::optional<LineCells> cells;
+    ZorvicLine tokens;
+    if (program.text(position).size() > kLongLine && !parser.literal) {
+        cells.emplace(parser);
+        program.lexInto(position, *cells);
+    } else {
+        tokens = program.tokens(position);
+    }
+    const std::size_t count = cells ? cells->size() : tokens.size();
+    if (!program.seen(position) && count <= kPlainFirstTokens && !engine.planEveryLine_) {
         program.markSeen(position);
-        return line(std::move(tokens));
+        return line(cells ? program.tokens(position) : std::move(tokens));
     }
     if (records.size() == records.capacity())
         forgetRecent(); // the records are about to move
     records.emplace_back();
     program.setNote(position, static_cast<std::uint32_t>(records.size()));
     LineCache &c = records.back();
-    c.tokens = std::move(tokens);
-    analyse(c, c.tokens, position);
+    if (cells) {
+        analyse(c, *cells, position);
+        if (c.kind == LineCache::Expression || c.kind == LineCache::If ||
+            c.kind == LineCache::Until)
+            parser.setPlan(c.expression.slot, parser.makePlan(std::move(*cells), c.from));
+        else
+            c.tokens = program.tokens(position);
+        cells.reset();
+    } else {
+        c.tokens = std::move(tokens);
+        analyse(c, c.tokens, position);
+    }
     if (c.kind == LineCache::Plain)
         return line(c.tokens);
     std::size_t recordAt = records.size() - 1;

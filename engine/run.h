@@ -213,8 +213,11 @@ struct ZorvicCompiler::Run {
     // Runs the line at `position` the planned way.
     void planned();
     [[gnu::noinline]] void plannedFirst();
-    void analyse(LineCache &c, const ZorvicLine &tokens, std::size_t at, bool typed = false);
-    void analyseKind(LineCache &c, const ZorvicLine &tokens, std::size_t at, bool typed);
+    // Of a line's tokens, or of the planner's cells of a long line (the same rule).
+    template <class Line>
+    void analyse(LineCache &c, const Line &tokens, std::size_t at, bool typed = false);
+    template <class Line>
+    void analyseKind(LineCache &c, const Line &tokens, std::size_t at, bool typed);
     static bool needsTokens(const LineCache &c);
     // Runs a record of one run, its expressions reduced plainly.
     void runPlainly(LineCache &c);

@@ -649,6 +649,30 @@ std::vector<LanguageCase> evaluatorCases() {
          {"print " + repeated("(", 5000) + "1" + repeated(")", 5000)},
          "1",
          ""},
+        // Lines of more than 4,096 characters are planned as they are lexed; the
+        // kinds that are not an expression, an if or an until are lexed again.
+        {"LongLines",
+         {"x = 0", "a[1] = 5", "y = " + repeated("(x += 1) + ", 700) + "a[1]",
+          "if " + repeated("1+", 2100) + "0 == 2100", R"(print "if " y " " x "\n")", "n = 0",
+          "repeat", "n += 1", "until " + repeated("n + ", 1100) + "0 >= 3300",
+          "w = 1." + std::string(5000, '0') + "1 + 1", R"(print n " " w "\n")",
+          "print " + repeated("1 + ", 1100) + R"(1 "\n")", "// " + std::string(5000, 'c')},
+         "if 245355 700\n3 2\n1101\n",
+         ""},
+        {"ALongLineThatReadsInput",
+         {"s = input + " + repeated("1 + ", 1100) + "0", "print s"},
+         "1105",
+         "",
+         "5\n"},
+        {"AnUndefinedVariableInALongLine",
+         {"z = " + repeated("1 + ", 1100) + "q + 2"},
+         "",
+         "Line 1: Error: Variable q is undefined.\n"},
+        // No plan is made for an element of an element: the line is reduced plainly.
+        {"AnElementOfAnElementInALongLine",
+         {"a[1] = 1", "v = " + repeated("2*", 2100) + "1 + a[1][2]"},
+         "",
+         "Line 2: Error: [] needs a variable\n"},
         {"IndexedElements", {"a[2] = 5", R"(print a[2] " " a[2.7] + 1)"}, "5 6", ""},
         // An index that is one variable is read where the element is: after the
         // brackets before it, before the operand read after it.
