@@ -31,7 +31,7 @@ inline double multiplyKeepingZero(double zeroable, double other) {
 constexpr double kPlainPartMin = 0x1p-250, kPlainPartMax = 0x1p250;
 // For a magnitude (never negative, so "<= 0" means zero): zero or within the bounds, and
 // not NaN.
-inline bool isPlainPart(double magnitude) {
+[[gnu::always_inline]] inline bool isPlainPart(double magnitude) {
     return magnitude <= kPlainPartMax && (magnitude >= kPlainPartMin || magnitude <= 0);
 }
 
@@ -42,19 +42,19 @@ inline bool isPlainPart(double magnitude) {
 struct RatioDivisor {
     double ratio, denominator;
 };
-inline bool takesRatio(double mc, double md) {
+[[gnu::always_inline]] inline bool takesRatio(double mc, double md) {
     return mc >= md && mc >= kPlainPartMin && mc <= kPlainPartMax &&
            (md >= kPlainPartMin || md <= 0);
 }
-inline RatioDivisor ratioDivisor(double c, double d) {
+[[gnu::always_inline]] inline RatioDivisor ratioDivisor(double c, double d) {
     double ratio = d / c;
     return {ratio, c + d * ratio};
 }
-inline Complex divideByRatio(double a, double b, RatioDivisor r) {
+[[gnu::always_inline]] inline Complex divideByRatio(double a, double b, RatioDivisor r) {
     return {(a + b * r.ratio) / r.denominator, (b - a * r.ratio) / r.denominator};
 }
 
-// Inline: nearly every division takes the first two ways.
+// Inline, with the helpers above: nearly every division takes the first two ways.
 [[gnu::always_inline]] inline Complex divide(Complex l, Complex r) {
     double a = l.real(), b = l.imag(), c = r.real(), d = r.imag();
     double mc = std::fabs(c), md = std::fabs(d);

@@ -15,7 +15,7 @@ namespace {
 
 class Lowering {
 public:
-    Lowering(Plan &plan, CallBodies *bodies) : plan_(plan), bodies_(bodies) {}
+    Lowering(PlanDraft &plan, CallBodies *bodies) : plan_(plan), bodies_(bodies) {}
 
     void run() {
         const auto &steps = plan_.steps;
@@ -369,7 +369,7 @@ private:
 
     // Which registers an instruction writes; the others keep their initial values.
     std::vector<bool> writtenRegisters() const { return writtenRegisters(plan_); }
-    static std::vector<bool> writtenRegisters(const Plan &plan) {
+    template <class P> static std::vector<bool> writtenRegisters(const P &plan) {
         std::vector<bool> written(plan.registers.size());
         for (const Instr &i : plan.code)
             if (writes(plan, i))
@@ -377,7 +377,7 @@ private:
         return written;
     }
 
-    static bool writes(const Plan &plan, const Instr &i) {
+    template <class P> static bool writes(const P &plan, const Instr &i) {
         switch (i.op) {
         case Instr::Touch: case Instr::Enter: case Instr::Leave: return false;
         case Instr::Generic: {
@@ -558,12 +558,12 @@ private:
         place(b.dest);
     }
 
-    Plan &plan_;
+    PlanDraft &plan_;
     CallBodies *bodies_;
 };
 
 } // namespace
 
-void lowerPlan(Plan &plan, CallBodies *bodies) { Lowering(plan, bodies).run(); }
+void lowerPlan(PlanDraft &plan, CallBodies *bodies) { Lowering(plan, bodies).run(); }
 
 } // namespace Vesk

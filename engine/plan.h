@@ -10,12 +10,14 @@
 #include <cstdint>
 #include <iterator>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
 namespace Vesk {
 
 struct Function;
+struct Plan;
 
 // An operand of a step: what a token of the reduction stands for at run time.
 struct Operand {
@@ -174,21 +176,9 @@ struct InlinedBody {
     std::uint32_t argument; // the register the copy reads its parameter from
 };
 
-struct Plan {
-    std::vector<Step> steps;
-    std::vector<Instr> code;
-    std::vector<Operand> operands;
-    std::vector<Operand> listItems;
-    std::vector<std::string> texts;
-    std::vector<ElementRef> elements;
-    std::vector<const Function *> functions;
-    // Initial values: the literals, zero for results. A Straight or Calling plan's run
-    // has them as its registers, rather than copies: the registers that keep their
-    // initial values are never written, and every other one is written before it is
-    // read. A Straight plan runs no other evaluation; a Calling one may be run again
-    // from within its calls (recursion), and that run copies them while they are in use.
-    mutable std::vector<Complex> registers;
-    std::uint32_t result = 0;       // register with the value of the whole expression
+// What a plan is, besides its arrays: the same while it is made and once it is done.
+struct PlanFacts {
+    std::uint32_t result = 0; // register with the value of the whole expression
     // The outermost evaluation's Enter and Leave are not steps: running the plan
     // enters and leaves it.
     // Registers 0 .. initCount - 1 start with `registers`; every later one is written
@@ -196,10 +186,7 @@ struct Plan {
     std::uint32_t initCount = 0;
     // The literals of the inlined bodies, after the plan's own registers: registers
     // inlinedFrom .. inlinedTo - 1 start with `registers` too.
-    std::vector<InlinedBody> inlined;
     std::uint32_t inlinedFrom = 0, inlinedTo = 0;
-    // Whether a run of this Calling plan has `registers` (above) for its registers.
-    mutable bool registersInUse = false;
     enum Shape : std::uint8_t {
         General,
         // Straight with Call instructions too.
@@ -217,6 +204,49 @@ struct Plan {
     std::uint32_t leadingTouches = 0;
 };
 
+// A plan while the planner and the lowering make it, its arrays growing.
+struct PlanDraft : PlanFacts {
+    std::vector<Step> steps;
+    std::vector<Instr> code;
+    std::vector<Operand> operands;
+    std::vector<Operand> listItems;
+    std::vector<std::string> texts;
+    std::vector<ElementRef> elements;
+    std::vector<const Function *> functions;
+    std::vector<Complex> registers; // initial values: the literals, zero for results
+    std::vector<InlinedBody> inlined;
+};
+
+// A finished plan: the same arrays, each exactly as long as it is, all in the one
+// allocation that holds the plan (packPlan). A program keeps a plan for every line
+// that runs more than once, so a plan's size is a program's size.
+struct Plan : PlanFacts {
+    std::span<const Step> steps;
+    std::span<const Instr> code;
+    std::span<const Operand> operands;
+    std::span<const Operand> listItems;
+    std::span<const std::string> texts;
+    std::span<const ElementRef> elements;
+    std::span<const Function *const> functions;
+    // Initial values: the literals, zero for results. A Straight or Calling plan's run
+    // has them as its registers, rather than copies: the registers that keep their
+    // initial values are never written, and every other one is written before it is
+    // read. A Straight plan runs no other evaluation; a Calling one may be run again
+    // from within its calls (recursion), and that run copies them while they are in use.
+    std::span<Complex> registers;
+    std::span<const InlinedBody> inlined;
+    // Whether a run of this Calling plan has `registers` (above) for its registers.
+    mutable bool registersInUse = false;
+
+    Plan() = default;
+    Plan(const Plan &) = delete;
+    Plan &operator=(const Plan &) = delete;
+    ~Plan(); // the texts and inlined bodies in the block are its own
+};
+
+// The draft as a finished plan, in one allocation.
+std::shared_ptr<const Plan> packPlan(PlanDraft &&draft);
+
 // Where lowering finds the bodies of the expression functions a plan calls, to copy
 // them in place of the calls: the body's plan (null when there is none to copy) and
 // the variable slot its parameter is read from.
@@ -231,6 +261,6 @@ protected:
 
 // Fills in the plan's instructions from its steps, copying the bodies of the calls
 // that `bodies` offers.
-void lowerPlan(Plan &plan, CallBodies *bodies = nullptr);
+void lowerPlan(PlanDraft &plan, CallBodies *bodies = nullptr);
 
 } // namespace Vesk

@@ -72,7 +72,7 @@ private:
 
 class Planner {
 public:
-    Planner(Parser &parser, Plan &plan) : parser_(parser), plan_(plan) {}
+    Planner(Parser &parser, PlanDraft &plan) : parser_(parser), plan_(plan) {}
 
     Cell cellOf(const Token &t) {
         Cell c;
@@ -521,7 +521,7 @@ private:
     }
 
     Parser &parser_;
-    Plan &plan_;
+    PlanDraft &plan_;
     std::vector<std::string> lineTexts_;
     TextIndex lineTextIds_, texts_;
     std::vector<std::vector<Cell>> members_; // of the lists made so far
@@ -536,10 +536,10 @@ private:
 } // namespace
 
 struct LineCells::State {
-    std::shared_ptr<Plan> plan = std::make_shared<Plan>();
+    PlanDraft plan;
     Planner planner;
     std::vector<Cell> cells;
-    explicit State(Parser &parser) : planner(parser, *plan) {}
+    explicit State(Parser &parser) : planner(parser, plan) {}
 };
 
 LineCells::LineCells(Parser &parser) : state_(std::make_unique<State>(parser)) {}
@@ -568,7 +568,7 @@ std::shared_ptr<const Plan> Parser::makePlan(std::span<const Token> tokens) {
 
 std::shared_ptr<const Plan> Parser::makePlan(LineCells &&line, std::size_t from, std::size_t to) {
     LineCells::State &state = line.state();
-    std::shared_ptr<Plan> plan = state.plan;
+    PlanDraft &plan = state.plan;
     Planner &planner = state.planner;
     planner.literalsMade();
     std::vector<Cell> cells = std::move(state.cells);
@@ -579,16 +579,16 @@ std::shared_ptr<const Plan> Parser::makePlan(LineCells &&line, std::size_t from,
     if (cells.size() > kLongLine) {
         // A very long line's plan is about as long as the line: room at once rather
         // than copies as it grows (the room a plan does not use is never touched).
-        plan->steps.reserve(cells.size());
-        plan->registers.reserve(cells.size());
-        plan->operands.reserve(cells.size());
-        plan->code.reserve(cells.size());
+        plan.steps.reserve(cells.size());
+        plan.registers.reserve(cells.size());
+        plan.operands.reserve(cells.size());
+        plan.code.reserve(cells.size());
     }
-    plan->result = planner.evaluateNumber(std::move(cells));
+    plan.result = planner.evaluateNumber(std::move(cells));
     if (planner.declined)
         return nullptr;
     // The outermost Enter is the first step and its Leave the last Leave.
-    auto &steps = plan->steps;
+    auto &steps = plan.steps;
     steps.erase(steps.begin());
     for (auto s = steps.end(); s != steps.begin();) {
         if ((--s)->op == Step::Leave) {
@@ -606,8 +606,8 @@ std::shared_ptr<const Plan> Parser::makePlan(LineCells &&line, std::size_t from,
             return parser.parameterSlotOf(f);
         }
     } bodies(*this);
-    lowerPlan(*plan, &bodies);
-    return plan;
+    lowerPlan(plan, &bodies);
+    return packPlan(std::move(plan));
 }
 
 } // namespace Vesk

@@ -1,0 +1,93 @@
+// Packing a finished plan: its arrays copied, each at its exact length, into the one
+// allocation that holds the plan and its shared count.
+#include "plan.h"
+
+#include <cstddef>
+#include <new>
+
+namespace Vesk {
+
+namespace {
+
+constexpr std::size_t roundUp(std::size_t n, std::size_t to) { return (n + to - 1) / to * to; }
+
+// Allocates what allocate_shared asks for (the plan and its count) with `tail` more
+// bytes after it, and says where those start. The default operator new aligns for
+// every type a plan holds.
+template <class T> struct BlockAllocator {
+    using value_type = T;
+    std::size_t tail;
+    std::byte **tailAt;
+
+    BlockAllocator(std::size_t t, std::byte **at) : tail(t), tailAt(at) {}
+    template <class U>
+    BlockAllocator(const BlockAllocator<U> &other) : tail(other.tail), tailAt(other.tailAt) {}
+
+    T *allocate(std::size_t n) {
+        const std::size_t head = roundUp(n * sizeof(T), __STDCPP_DEFAULT_NEW_ALIGNMENT__);
+        auto *block = static_cast<std::byte *>(::operator new(head + tail));
+        *tailAt = block + head;
+        return reinterpret_cast<T *>(block);
+    }
+    void deallocate(T *p, std::size_t) noexcept { ::operator delete(p); }
+
+    template <class U> bool operator==(const BlockAllocator<U> &) const { return true; }
+};
+
+// Lays the arrays out one after another, each at its type's alignment: sizing first
+// (no block), then copying into the block.
+class Layout {
+public:
+    explicit Layout(std::byte *block = nullptr) : block_(block) {}
+
+    template <class T> std::span<T> place(std::vector<T> &from) {
+        static_assert(alignof(T) <= __STDCPP_DEFAULT_NEW_ALIGNMENT__);
+        used_ = roundUp(used_, alignof(T));
+        T *at = block_ ? reinterpret_cast<T *>(block_ + used_) : nullptr;
+        used_ += from.size() * sizeof(T);
+        if (!at)
+            return {};
+        for (std::size_t k = 0; k < from.size(); ++k)
+            new (at + k) T(std::move(from[k]));
+        return {at, from.size()};
+    }
+    std::size_t used() const { return used_; }
+
+private:
+    std::byte *block_;
+    std::size_t used_ = 0;
+};
+
+// Each array of the draft beside its place in the plan, in the order of the layout.
+template <class Use> void eachArray(PlanDraft &d, Plan &p, Use use) {
+    use(d.registers, p.registers);
+    use(d.texts, p.texts);
+    use(d.inlined, p.inlined);
+    use(d.functions, p.functions);
+    use(d.steps, p.steps);
+    use(d.code, p.code);
+    use(d.operands, p.operands);
+    use(d.listItems, p.listItems);
+    use(d.elements, p.elements);
+}
+
+} // namespace
+
+Plan::~Plan() {
+    std::destroy(texts.begin(), texts.end());
+    std::destroy(inlined.begin(), inlined.end());
+}
+
+std::shared_ptr<const Plan> packPlan(PlanDraft &&draft) {
+    Layout sizing;
+    Plan unused;
+    eachArray(draft, unused, [&](auto &array, auto &) { sizing.place(array); });
+    std::byte *tail = nullptr;
+    auto plan = std::allocate_shared<Plan>(BlockAllocator<Plan>(sizing.used(), &tail));
+    static_cast<PlanFacts &>(*plan) = draft;
+    Layout copying(tail);
+    eachArray(draft, *plan, [&](auto &array, auto &placed) { placed = copying.place(array); });
+    return plan;
+}
+
+} // namespace Vesk
