@@ -15,11 +15,12 @@ class Parser;
 struct Plan;
 
 // A token list's plan, made on first use and remade when the operator table changes.
-// An empty plan after `ready` means the plain evaluation handles that list.
+// An empty plan once made means the plain evaluation handles that list.
 struct PlanSlot {
     std::shared_ptr<const Plan> plan;
-    bool ready = false;
-    std::uint64_t operatorVersion = 0;
+    // The operator table's version + 1 when the plan was made (or found impossible);
+    // 0 before that.
+    std::uint64_t madeFor = 0;
 };
 
 

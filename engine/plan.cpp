@@ -2,6 +2,7 @@
 // allocation that holds the plan and its shared count.
 #include "plan.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <new>
 
@@ -79,6 +80,18 @@ Plan::~Plan() {
 }
 
 std::shared_ptr<const Plan> packPlan(PlanDraft &&draft) {
+    // Only a Generic instruction and a call read their steps when they run (and
+    // through them the operands, texts and list items): a plan without them, such
+    // as most lines' plans, keeps none of those.
+    const bool readsSteps = std::any_of(draft.code.begin(), draft.code.end(), [](const Instr &i) {
+        return i.op == Instr::Generic || i.op == Instr::Call || i.op == Instr::InlineCall;
+    });
+    if (!readsSteps) {
+        draft.steps.clear();
+        draft.operands.clear();
+        draft.listItems.clear();
+        draft.texts.clear();
+    }
     Layout sizing;
     Plan unused;
     eachArray(draft, unused, [&](auto &array, auto &) { sizing.place(array); });

@@ -217,9 +217,10 @@ struct PlanDraft : PlanFacts {
     std::vector<InlinedBody> inlined;
 };
 
-// A finished plan: the same arrays, each exactly as long as it is, all in the one
-// allocation that holds the plan (packPlan). A program keeps a plan for every line
-// that runs more than once, so a plan's size is a program's size.
+// A finished plan: the arrays its run reads, each exactly as long as it is, all in
+// the one allocation that holds the plan (packPlan); the steps, operands, texts and
+// list items only when an instruction reads its step. A program keeps a plan for
+// every line that runs more than once, so a plan's size is a program's size.
 struct Plan : PlanFacts {
     std::span<const Step> steps;
     std::span<const Instr> code;

@@ -452,14 +452,13 @@ Complex Parser::runStepsOnHeap(const Plan &plan) {
 }
 
 void Parser::ensurePlan(std::span<const Token> tokens, PlanSlot &slot) {
-    if (!slot.ready || slot.operatorVersion != operatorVersion_)
+    if (slot.madeFor != operatorVersion_ + 1)
         setPlan(slot, makePlan(tokens));
 }
 
 void Parser::setPlan(PlanSlot &slot, std::shared_ptr<const Plan> plan) {
     slot.plan = std::move(plan);
-    slot.ready = true;
-    slot.operatorVersion = operatorVersion_;
+    slot.madeFor = operatorVersion_ + 1;
 }
 
 std::shared_ptr<const Plan> Parser::bodyPlanFor(const Function &function) {

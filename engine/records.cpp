@@ -55,7 +55,7 @@ void ZorvicCompiler::Run::analyseKind(LineCache &c, const Line &tokens, std::siz
     if (kindAt(tokens, 0) == String) {
         // "NAME" alone is short for call "NAME"
         c.kind = LineCache::Call;
-        c.label = textAt(tokens, 0);
+        c.rareParts().label = textAt(tokens, 0);
         return;
     }
     if (kindAt(tokens, 0) != FunctionName) {
@@ -65,12 +65,14 @@ void ZorvicCompiler::Run::analyseKind(LineCache &c, const Line &tokens, std::siz
     const std::string &name = textAt(tokens, 0);
     if (name == "print") {
         c.kind = LineCache::Print;
+        std::vector<PrintItem> &items = c.rareParts().items; // even when there are none
         for (std::size_t k = 1; k < n;) {
             std::size_t end = k;
             if (kindAt(tokens, k) != String)
                 while (end < n && kindAt(tokens, end) != String)
                     ++end;
-            c.items.push_back({k, end, {}, end == k ? textAt(tokens, k) : std::string()});
+            items.push_back({static_cast<std::uint32_t>(k), static_cast<std::uint32_t>(end), {},
+                             end == k ? textAt(tokens, k) : std::string()});
             k = end == k ? k + 1 : end;
         }
     } else if ((name == "if" || name == "until") && n >= 2) {
@@ -80,7 +82,7 @@ void ZorvicCompiler::Run::analyseKind(LineCache &c, const Line &tokens, std::siz
             c.setTarget(program.repeatAbove(at));
     } else if ((name == "goto" || name == "call") && n >= 2 && kindAt(tokens, 1) == String) {
         c.kind = name == "goto" ? LineCache::Goto : LineCache::Call;
-        c.label = textAt(tokens, 1);
+        c.rareParts().label = textAt(tokens, 1);
     } else if ((name == "label" || name == "procedure") && n == 2 &&
                kindAt(tokens, 1) == String) {
         c.kind = LineCache::Marker;
@@ -178,11 +180,8 @@ void ZorvicCompiler::Run::planned() {
         program.markSeen(position);
         return line(cells ? program.tokens(position) : std::move(tokens));
     }
-    if (records.size() == records.capacity())
-        forgetRecent(); // the records are about to move
-    records.emplace_back();
+    LineCache &c = records.emplace_back();
     program.setNote(position, static_cast<std::uint32_t>(records.size()));
-    LineCache &c = records.back();
     if (cells) {
         analyse(c, *cells, position);
         if (c.kind == LineCache::Expression || c.kind == LineCache::If ||
@@ -215,7 +214,7 @@ bool ZorvicCompiler::Run::needsTokens(const LineCache &c) {
     case LineCache::If:
     case LineCache::Until: return !c.expression.plan;
     case LineCache::Print:
-        for (const PrintItem &item : c.items)
+        for (const PrintItem &item : c.rare->items)
             if (item.to != item.from && !item.expression.plan)
                 return true;
         return false;
@@ -396,7 +395,7 @@ template <bool Plainly>
         case LineCache::Goto:
         case LineCache::Call:
             if (!program.labelsUnchangedSince(c.labelsSeen)) {
-                c.setTarget(program.labelLine(c.label));
+                c.setTarget(program.labelLine(c.rare->label));
                 c.labelsSeen = program.labelsVersion();
             }
             return jumpTo(c.target, c.kind == LineCache::Call);
@@ -447,7 +446,7 @@ inline std::size_t ZorvicCompiler::Run::branchFrom(LineCache &c, bool holds, std
 }
 
 template <bool Plainly> [[gnu::noinline]] void ZorvicCompiler::Run::print(LineCache &c) {
-    for (PrintItem &item : c.items) {
+    for (PrintItem &item : c.rare->items) {
         if (item.to == item.from)
             engine.output += item.text;
         else

@@ -116,11 +116,15 @@ struct ZorvicCompiler::Run {
     };
 
     struct PrintItem {
-        std::size_t from, to; // the tokens of a run; a string when to == from
+        std::uint32_t from, to; // the tokens of a run; a string when to == from
         Planned expression;
         std::string text; // the string
     };
 
+    // A record is kept for every line that runs more than once, so it is small: what
+    // only a print or a jump needs is apart (Rare), and positions are 32 bits, which
+    // the bound on a program's text allows.
+    static_assert(std::uint64_t{kMaxProgramBytes} < (std::uint64_t{1} << 32));
     struct LineCache {
         enum Kind : std::uint8_t {
             Plain,
@@ -151,7 +155,11 @@ struct ZorvicCompiler::Run {
             Nothing,
         };
         Onward onward = Alone;
-        std::size_t from = 0; // where the expression or condition starts
+        bool test = false;      // if, until: the single instruction is a test (isTest)
+        bool skipKnown = false; // if: `target` is known
+        std::uint32_t target = 0; // until: where the search for its repeat stops;
+                                  // goto, call: the label line; if: where it skips to
+        std::size_t from = 0;     // where the expression or condition starts
         Planned expression;
         // The expression's plan when that is one instruction, the instruction and the
         // plan's literals: a loop's commonest line runs from the record alone.
@@ -160,12 +168,6 @@ struct ZorvicCompiler::Run {
         const Plan *single = nullptr;
         const Instr *instruction = nullptr;
         const Complex *literals = nullptr;
-        bool test = false; // if, until: that instruction is a test (isTest)
-        std::vector<PrintItem> items;
-        std::string label;
-        std::size_t target = 0;       // until: where the search for its repeat stops;
-                                      // goto, call: the label line; if: where it skips to
-        bool skipKnown = false;       // if: `target` is known
         std::uint64_t labelsSeen = 0; // goto, call: the labels' version when target was found
         ZorvicLine tokens;            // Plain lines, and lines with an expression that has no plan
         // The record of the next line, once a loop has gone on to it from this one
@@ -175,25 +177,68 @@ struct ZorvicCompiler::Run {
         LineCache *after = nullptr;
         LineCache *afterTarget = nullptr;
         void setTarget(std::size_t t) {
-            target = t;
+            target = static_cast<std::uint32_t>(t);
             afterTarget = nullptr;
         }
+        struct Rare {
+            std::vector<PrintItem> items; // print
+            std::string label;            // goto, call
+        };
+        std::unique_ptr<Rare> rare;
+        Rare &rareParts() {
+            if (!rare)
+                rare = std::make_unique<Rare>();
+            return *rare;
+        }
+    };
+
+    // The records, in chunks that never move, so that a record stays where it is (and
+    // so do the pointers to it) until the records are cleared, and a large program's
+    // records are never copied to grow. Each chunk's room is taken when it is needed.
+    class Records {
+    public:
+        Records() = default;
+        Records(const Records &) = delete;
+        Records &operator=(const Records &) = delete;
+        ~Records() {
+            clear();
+            for (LineCache *chunk : chunks_)
+                std::allocator<LineCache>().deallocate(chunk, kChunk);
+        }
+        std::size_t size() const { return size_; }
+        LineCache &operator[](std::size_t k) { return chunks_[k / kChunk][k % kChunk]; }
+        LineCache &emplace_back() {
+            if (size_ == chunks_.size() * kChunk)
+                chunks_.push_back(std::allocator<LineCache>().allocate(kChunk));
+            LineCache *made = new (&(*this)[size_]) LineCache();
+            ++size_;
+            return *made;
+        }
+        // The chunks stay for the records to come.
+        void clear() {
+            for (std::size_t k = 0; k < size_; ++k)
+                std::destroy_at(&(*this)[k]);
+            size_ = 0;
+        }
+
+    private:
+        static constexpr std::size_t kChunk = 1024;
+        std::vector<LineCache *> chunks_;
+        std::size_t size_ = 0;
     };
 
     // The records of the lines that ran more than once; a line's note in the program
     // is its record's position + 1.
-    std::vector<LineCache> records;
+    Records records;
     // The records of lines run lately, by line: a loop finds its records in one step
-    // rather than through the program's blocks. Forgotten, with each record's `after`
-    // and `afterTarget`, whenever the records move.
+    // rather than through the program's blocks. Forgotten whenever the records are
+    // cleared.
     struct RecentRecord {
         std::uint32_t line = 0; // position + 1, 0 for none
         LineCache *record = nullptr;
     };
     void forgetRecent() {
         std::fill(std::begin(recentRecords), std::end(recentRecords), RecentRecord{});
-        for (LineCache &c : records)
-            c.after = c.afterTarget = nullptr;
     }
     LineCache *recentRecord(std::size_t at) const {
         const RecentRecord &recent = recentRecords[at % kRecentRecords];
