@@ -7,6 +7,9 @@ y_100mb:   17,500,000 lines of y = 1 (100 MB of text)
 terms_2m:  one line x = 1+1+...+1 of 2,000,000 terms
 groups_200k: one line of 200,000 bracketed groups, (a*b+1)+(v[k])+..., whose
            instructions the lowering combines pair by pair
+loop_200k: 200,000 lines of lines_1m's kind in a loop run twice, so that every line
+           keeps what its second run made of it (in Lua, 200 functions of 1,000 lines
+           each, since one loop body may not be that long)
 defs_8k:   8,000 function definitions fK(x) = x+K in a row, then a call of f7
 defs_32k:  the same with 32,000 definitions
 
@@ -28,12 +31,13 @@ import hashlib
 import os
 import sys
 
-# Full-size counts: lines, lines, terms, groups, definitions, definitions.
+# Full-size counts: lines, lines, terms, groups, lines, definitions, definitions.
 SIZES = {
     "lines_1m": 1_000_000,
     "y_100mb": 17_500_000,
     "terms_2m": 2_000_000,
     "groups_200k": 200_000,
+    "loop_200k": 200_000,
     "defs_8k": 8_000,
     "defs_32k": 32_000,
 }
@@ -46,6 +50,7 @@ LANGUAGES["defs_8k"] = LANGUAGES["defs_32k"] = ("zv", "lua", "py")
 LUAJIT = [w for w in WORKLOADS if w != "lines_1m"]
 COMMENT = {"zv": "//", "py": "#", "lua": "--"}
 CHUNK = 100_000  # lines per write, so that no program is held whole in memory
+LUA_BLOCK = 1_000  # loop_200k's lines per Lua function
 
 
 def count(workload, factor):
@@ -82,6 +87,23 @@ def lines(workload, lang, n):
                "lua": "a, b, k, v = 2, 3, 0, {[0] = 1}\n"}[lang]
         groups = ["(a*b+1)", "(v[k])"]
         yield "x = " + "+".join(groups[g % 2] for g in range(n)) + "\n"
+        yield show(lang, "x") + "\n"
+    elif workload == "loop_200k":
+        sin = {"zv": "sin", "lua": "math.sin"}[lang]
+        line = "x = x + {k}*2 + " + sin + "({k}/7)\n"
+        if lang == "zv":
+            yield "x = 0\nround = 0\nrepeat\n"
+            for start in range(0, n, CHUNK):
+                yield "".join(line.format(k=k) for k in range(start, min(n, start + CHUNK)))
+            yield "round += 1\nuntil round == 2\n"
+        else:
+            yield "x = 0\nlocal b = {}\n"
+            blocks = range(0, n, LUA_BLOCK)
+            for start in blocks:
+                yield (f"b[{start // LUA_BLOCK + 1}] = function()\n"
+                       + "".join(line.format(k=k) for k in range(start, min(n, start + LUA_BLOCK)))
+                       + "end\n")
+            yield "for round = 1, 2 do\n  for k = 1, #b do b[k]() end\nend\n"
         yield show(lang, "x") + "\n"
     else:
         define = {"zv": 'function "f{k}" x+{k}\n',

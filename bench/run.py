@@ -555,7 +555,8 @@ def instruction_report(b, markdown):
 
 
 SCALE_UNITS = {"lines_1m": "lines", "y_100mb": "lines", "terms_2m": "terms",
-               "groups_200k": "groups", "defs_8k": "definitions", "defs_32k": "definitions"}
+               "groups_200k": "groups", "loop_200k": "lines", "defs_8k": "definitions",
+               "defs_32k": "definitions"}
 
 
 def scale_report(b, markdown, time_ratio):

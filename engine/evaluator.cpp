@@ -128,21 +128,12 @@ Token Parser::evaluate(ZorvicLine list) {
     // stops at the assignments.
     static const std::string kOpen = "(", kSemicolon = ";", kAssign = "=";
     const std::string &lastLevel = revision_ == Revision::Current ? kSemicolon : kAssign;
-    // A pass over a level that no token acts on changes nothing, so only the levels
-    // of the operators and function names in the list are passed over. Reductions
-    // bring in no operator that acts (a group's result is at most a ")" or "]",
-    // never acted on), and a function name only from a group, whose tokens were
-    // counted here.
-    std::uint32_t levels = 0;
-    for (const Token &t : list) {
-        if (t.kind == Operator)
-            levels |= std::uint32_t{1} << (precedenceOf(t.text) & 31);
-        else if (t.kind == FunctionName)
-            levels |= std::uint32_t{1} << kApplicationLevel;
-    }
+    ReductionLevels levels;
+    for (const Token &t : list)
+        levels.add(t.kind, t.kind == Operator ? precedenceOf(t.text) : 0);
     const int top = precedenceOf(kOpen), bottom = precedenceOf(lastLevel);
     for (int h = top; h >= bottom; --h) {
-        if (!(levels >> h & 1))
+        if (!levels.has(h))
             continue;
         if (h == kApplicationLevel)
             applicationPass(list);

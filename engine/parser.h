@@ -28,6 +28,27 @@ class LineCells;
 // reduced there.
 constexpr int kApplicationLevel = 15;
 
+// The levels that a reduction of a list passes over, for both evaluations. A pass
+// over a level that no token acts on changes nothing, so only the levels of the
+// list's operators and, for its function names, the application level are passed
+// over. Reductions bring in no operator that acts (a group's result is at most a ")"
+// or "]", never acted on), and a function name only from a group, whose tokens were
+// counted in the list's.
+class ReductionLevels {
+public:
+    // `precedence`: an operator's.
+    void add(int kind, int precedence) {
+        if (kind == Operator)
+            bits_ |= std::uint32_t{1} << (precedence & 31);
+        else if (kind == FunctionName)
+            bits_ |= std::uint32_t{1} << kApplicationLevel;
+    }
+    bool has(int level) const { return bits_ >> (level & 31) & 1; }
+
+private:
+    std::uint32_t bits_ = 0;
+};
+
 // The built-ins see it as a BuiltinContext; it is final, so that its own calls of
 // those functions are not virtual.
 class Parser final : public BuiltinContext {

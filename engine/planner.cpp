@@ -51,17 +51,30 @@ struct LiteralHash {
 };
 
 // Texts kept once each, found by their index.
+// Most lines have a handful of texts and literals: while they are few, each is found
+// by a look at every one; once they are many, by hashing.
+constexpr std::size_t kFewKeys = 16;
+
 class TextIndex {
 public:
     std::uint32_t of(std::string_view s, std::vector<std::string> &texts) {
         if (!texts.empty() && texts[last_] == s) // a run of one symbol
             return last_;
-        auto found = ids_.find(s);
-        if (found != ids_.end())
+        if (ids_.empty()) {
+            for (std::uint32_t k = 0; k < texts.size(); ++k)
+                if (texts[k] == s)
+                    return last_ = k;
+        } else if (auto found = ids_.find(s); found != ids_.end()) {
             return last_ = found->second;
+        }
         auto index = static_cast<std::uint32_t>(texts.size());
         texts.emplace_back(s);
-        ids_.emplace(std::string(s), index);
+        if (texts.size() > kFewKeys) {
+            if (ids_.empty())
+                for (std::uint32_t k = 0; k < index; ++k)
+                    ids_.emplace(texts[k], k);
+            ids_.emplace(std::string(s), index);
+        }
         return last_ = index;
     }
 
@@ -129,6 +142,20 @@ private:
         LiteralBits bits;
         static_assert(sizeof bits == sizeof value);
         std::memcpy(&bits, &value, sizeof bits);
+        if (literals_.empty()) {
+            for (std::size_t k = 0; k < fewLiteralCount_; ++k)
+                if (fewLiterals_[k].first == bits)
+                    return fewLiterals_[k].second;
+            const std::uint32_t made = newRegister(value);
+            if (fewLiteralCount_ < kFewKeys) {
+                fewLiterals_[fewLiteralCount_++] = {bits, made};
+                return made;
+            }
+            for (const auto &[known, at] : fewLiterals_)
+                literals_.emplace(known, at);
+            literals_.emplace(bits, made);
+            return made;
+        }
         auto [at, added] = literals_.try_emplace(bits, 0);
         if (added)
             at->second = newRegister(value);
@@ -298,10 +325,15 @@ private:
             message(Message::kNoTokens);
             result = numberCell(newRegister());
         } else {
+            ReductionLevels levels;
+            for (const Cell &c : list)
+                levels.add(c.kind, c.precedence);
             Links links(std::move(list), lineTexts_);
             const bool current = parser_.revision() == Revision::Current;
             int last = parser_.precedenceOf(current ? ";" : "=");
             for (int h = parser_.precedenceOf("("); h >= last && !declined; --h) {
+                if (!levels.has(h))
+                    continue;
                 if (h == kApplicationLevel)
                     applicationPass(links);
                 else
@@ -525,6 +557,8 @@ private:
     std::vector<std::string> lineTexts_;
     TextIndex lineTextIds_, texts_;
     std::vector<std::vector<Cell>> members_; // of the lists made so far
+    std::pair<LiteralBits, std::uint32_t> fewLiterals_[kFewKeys];
+    std::size_t fewLiteralCount_ = 0;
     std::unordered_map<LiteralBits, std::uint32_t, LiteralHash> literals_;
     // The line's literals have registers 0 .. literalCount_ - 1 (cellOf gives them
     // theirs before any step is planned); a step's result comes later.

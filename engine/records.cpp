@@ -163,13 +163,15 @@ void ZorvicCompiler::Run::planned() {
 }
 
 [[gnu::noinline]] void ZorvicCompiler::Run::plannedFirst() {
-    // A long line is lexed into the planner's cells rather than tokens: when it is
-    // an expression, an if or an until, its plan is made from them and its tokens
-    // are never all held at once. Any other is lexed again.
+    // A line that gets its record now (it ran before, or it is long) is lexed into
+    // the planner's cells rather than tokens: when it is an expression, an if or an
+    // until, its plan is made from them, and a long line's tokens are never all held
+    // at once. Any other is lexed again.
     constexpr std::size_t kLongLine = 4096; // characters
     std::optional<LineCells> cells;
     ZorvicLine tokens;
-    if (program.text(position).size() > kLongLine && !parser.literal) {
+    if ((program.seen(position) || program.text(position).size() > kLongLine) &&
+        !parser.literal) {
         cells.emplace(parser);
         program.lexInto(position, *cells);
     } else {
