@@ -122,8 +122,8 @@ struct ZorvicCompiler::Run {
     };
 
     // A record is kept for every line that runs more than once, so it is small: what
-    // only a print or a jump needs is apart (Rare), and positions are 32 bits, which
-    // the bound on a program's text allows.
+    // only a print or a jump needs is apart (Rare), and where its expression starts
+    // takes 32 bits, which the bound on a program's text allows.
     static_assert(std::uint64_t{kMaxProgramBytes} < (std::uint64_t{1} << 32));
     struct LineCache {
         enum Kind : std::uint8_t {
@@ -157,9 +157,9 @@ struct ZorvicCompiler::Run {
         Onward onward = Alone;
         bool test = false;      // if, until: the single instruction is a test (isTest)
         bool skipKnown = false; // if: `target` is known
-        std::uint32_t target = 0; // until: where the search for its repeat stops;
-                                  // goto, call: the label line; if: where it skips to
-        std::size_t from = 0;     // where the expression or condition starts
+        std::uint32_t from = 0; // where the expression or condition starts
+        std::size_t target = 0; // until: where the search for its repeat stops;
+                                // goto, call: the label line; if: where it skips to
         Planned expression;
         // The expression's plan when that is one instruction, the instruction and the
         // plan's literals: a loop's commonest line runs from the record alone.
@@ -177,7 +177,7 @@ struct ZorvicCompiler::Run {
         LineCache *after = nullptr;
         LineCache *afterTarget = nullptr;
         void setTarget(std::size_t t) {
-            target = static_cast<std::uint32_t>(t);
+            target = t;
             afterTarget = nullptr;
         }
         struct Rare {
