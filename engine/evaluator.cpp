@@ -197,12 +197,15 @@ void Parser::operatorPass(ZorvicLine &list, int level) {
     std::size_t k = list.size();
     while (k-- > 0) {
         const Token &t = list[k];
-        if (t.kind != Operator || precedenceOf(t.text) != level || t.text == ")"sv ||
-            t.text == "]"sv)
+        if (t.kind != Operator || precedenceOf(t.text) != level)
             continue;
-        if (t.text == "("sv)
+        // The brackets are one character: one comparison tells them.
+        const char bracket = t.text.size() == 1 ? t.text[0] : '\0';
+        if (bracket == ')' || bracket == ']')
+            continue;
+        if (bracket == '(')
             reduceBracket(list, k);
-        else if (t.text == "["sv)
+        else if (bracket == '[')
             reduceIndex(list, k);
         else if (t.unary)
             reduceUnary(list, k);

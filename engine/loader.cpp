@@ -3,6 +3,7 @@
 #include "compiler.h"
 #include "engine_limits.h"
 #include "program.h"
+#include "programfile.h"
 
 #include <filesystem>
 #include <sstream>
@@ -39,12 +40,16 @@ namespace {
 // the marker is an operator token only when the line starts with it.
 bool mayBeDirective(const std::string &line) { return startsAfterSpace(line, "%"); }
 
-enum class LineRead { Line, End, OverBound };
+using LineRead = ProgramFile::LineRead;
 
 // Reads the next line, without its line feed, into `line`. Every byte taken from the
 // stream, line feed included, is counted off `budget`; once more than the budget has
 // been read the line is abandoned, so an endless line costs no more than the bound.
-LineRead readLine(std::istream &stream, std::string &line, std::size_t &budget) {
+// `file`: the stream when it is a ProgramFile, which finds its lines itself.
+LineRead readLine(std::istream &stream, ProgramFile *file, std::string &line,
+                  std::size_t &budget) {
+    if (file)
+        return file->readLine(line, budget);
     line.clear();
     char chunk[4096];
     for (;;) {
@@ -137,8 +142,9 @@ std::string ZorvicCompiler::findInclude(const std::string &name) const {
 void ZorvicCompiler::loadLines(std::istream &stream, Program &program, Text text,
                                int depth, const std::string *fileName) {
     std::string line;
+    auto *programFile = dynamic_cast<ProgramFile *>(&stream);
     for (bool first = true; !loadStopped_; first = false) {
-        LineRead read = readLine(stream, line, loadBytesLeft_);
+        LineRead read = readLine(stream, programFile, line, loadBytesLeft_);
         if (read == LineRead::OverBound) {
             loadStopped_ = true;
             reportError("Program too large: " + (fileName ? *fileName : programName_) +

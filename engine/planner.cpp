@@ -399,11 +399,12 @@ private:
                 continue;
             }
             const std::string &symbol = textOf(t);
-            if (symbol == ")"sv || symbol == "]"sv)
+            const char bracket = symbol.size() == 1 ? symbol[0] : '\0';
+            if (bracket == ')' || bracket == ']')
                 k = links.prev[k];
-            else if (symbol == "("sv)
+            else if (bracket == '(')
                 k = reduceBracket(links, k);
-            else if (symbol == "["sv)
+            else if (bracket == '[')
                 k = reduceIndex(links, k);
             else if (t.unary)
                 k = reduceUnary(links, k);

@@ -109,8 +109,12 @@ ZorvicFile Program::lexAll() const {
 }
 
 bool startsAfterSpace(std::string_view line, std::string_view word) {
-    std::size_t k = line.find_first_not_of(" \t\n\v\f\r");
-    return k != std::string_view::npos && line.compare(k, word.size(), word) == 0;
+    // White space: ' ' and '\t' to '\r' (tab, line feed, vertical tab, form feed,
+    // carriage return).
+    std::size_t k = 0;
+    while (k < line.size() && (line[k] == ' ' || (line[k] >= '\t' && line[k] <= '\r')))
+        ++k;
+    return k < line.size() && line.substr(k, word.size()) == word;
 }
 
 bool Program::mayStartWith(std::size_t at, std::string_view word) const {

@@ -51,6 +51,41 @@ ProgramFile::Buffer::int_type ProgramFile::Buffer::underflow() {
     return traits_type::to_int_type(*gptr());
 }
 
+ProgramFile::LineRead ProgramFile::readLine(std::string &line, std::size_t &budget) {
+    line.clear();
+    bool taken = false; // a byte of this line
+    try {
+        for (;;) {
+            if (buffer_.gptr() == buffer_.egptr() &&
+                Buffer::traits_type::eq_int_type(buffer_.underflow(), Buffer::traits_type::eof())) {
+                // As getline leaves a stream at its end.
+                setstate(taken ? std::ios_base::eofbit
+                               : std::ios_base::eofbit | std::ios_base::failbit);
+                return taken ? LineRead::Line : LineRead::End;
+            }
+            const char *from = buffer_.gptr();
+            const auto available = static_cast<std::size_t>(buffer_.egptr() - from);
+            const void *feed = std::memchr(from, '\n', available);
+            const std::size_t n =
+                feed ? static_cast<std::size_t>(static_cast<const char *>(feed) - from) + 1
+                     : available;
+            if (n > budget) {
+                budget = 0;
+                return LineRead::OverBound;
+            }
+            budget -= n;
+            line.append(from, feed ? n - 1 : n);
+            buffer_.gbump(static_cast<int>(n));
+            taken = true;
+            if (feed)
+                return LineRead::Line;
+        }
+    } catch (const std::ios_base::failure &) {
+        setstate(std::ios_base::badbit); // as an input operation would
+        return LineRead::End;
+    }
+}
+
 std::string readErrorOf(const std::istream &stream) {
     if (const auto *file = dynamic_cast<const ProgramFile *>(&stream);
         file && !file->readError().empty())

@@ -29,6 +29,14 @@ public:
     // empty while every read succeeded.
     const std::string &readError() const { return buffer_.error; }
 
+    // The next line, without its line feed, into `line`, found in the buffer rather
+    // than through getline (a program of short lines spends much of its loading
+    // there). Every byte taken, line feed included, is counted off `budget`; a line
+    // longer than the budget is abandoned once the budget is passed (OverBound). A
+    // read error makes the stream bad and ends the reading (End).
+    enum class LineRead { Line, End, OverBound };
+    LineRead readLine(std::string &line, std::size_t &budget);
+
 private:
     struct Buffer : std::streambuf {
         std::FILE *file = nullptr;
@@ -38,6 +46,9 @@ private:
         std::unique_ptr<char[]> data{new char[kSize]};
         static constexpr std::size_t kSize = 65536;
         int_type underflow() override;
+        using std::streambuf::egptr;
+        using std::streambuf::gbump;
+        using std::streambuf::gptr;
     };
     Buffer buffer_;
     std::uintmax_t sizeHint_ = 0;
