@@ -2,6 +2,7 @@
 #include "parser.h"
 #include "linecells.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <utility>
 
@@ -232,7 +233,8 @@ struct CellList {
 
     bool empty() const { return !any; }
     const Token &back() const { return last; }
-    void reserve(std::size_t n) { cells.reserve(n); }
+    // Cells are small: room for the tokens of most lines at once.
+    void reserve(std::size_t n) { cells.reserve(std::max<std::size_t>(n, 32)); }
     void push_back(Token t) {
         cells.add(t);
         last = std::move(t);

@@ -15,6 +15,7 @@
 #include "parser.h"
 #include "plan.h"
 
+#include <algorithm>
 #include <cstring>
 #include <unordered_map>
 
@@ -68,6 +69,8 @@ public:
             return last_ = found->second;
         }
         auto index = static_cast<std::uint32_t>(texts.size());
+        if (texts.empty())
+            texts.reserve(kFewKeys / 2); // room for most lines' texts
         texts.emplace_back(s);
         if (texts.size() > kFewKeys) {
             if (ids_.empty())
@@ -610,15 +613,14 @@ std::shared_ptr<const Plan> Parser::makePlan(LineCells &&line, std::size_t from,
     if (to < cells.size())
         cells.erase(cells.begin() + static_cast<std::ptrdiff_t>(to), cells.end());
     cells.erase(cells.begin(), cells.begin() + static_cast<std::ptrdiff_t>(from));
-    constexpr std::size_t kLongLine = 4096; // tokens
-    if (cells.size() > kLongLine) {
-        // A very long line's plan is about as long as the line: room at once rather
-        // than copies as it grows (the room a plan does not use is never touched).
-        plan.steps.reserve(cells.size());
-        plan.registers.reserve(cells.size());
-        plan.operands.reserve(cells.size());
-        plan.code.reserve(cells.size());
-    }
+    // A plan is about as long as its line: room at once rather than copies as it
+    // grows (the draft's room is given back when the plan is packed, and the room a
+    // very long line's plan does not use is never touched).
+    const std::size_t room = std::max<std::size_t>(cells.size(), 8);
+    plan.steps.reserve(room);
+    plan.registers.reserve(room);
+    plan.operands.reserve(room);
+    plan.code.reserve(room);
     plan.result = planner.evaluateNumber(std::move(cells));
     if (planner.declined)
         return nullptr;
