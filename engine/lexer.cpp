@@ -23,6 +23,9 @@ template <class List> bool operandPosition(const List &list) {
     return last.kind == Operator && last.text != ")" && last.text != "]";
 }
 
+// A token made in place at the end of a vector of tokens.
+Token &newToken(ZorvicLine &list) { return list.emplace_back(); }
+
 template <class List> bool followsValue(const List &list) {
     return !list.empty() && (list.back().kind == Number || list.back().kind == Variable);
 }
@@ -116,9 +119,13 @@ bool scanNumber(const std::string &text, std::size_t &pos, double &value) {
 
 Token Parser::identifierToken(std::string name) const {
     Token t;
+    makeIdentifier(t, std::move(name));
+    return t;
+}
+
+void Parser::makeIdentifier(Token &t, std::string name) const {
     t.kind = functionTable.count(name) ? FunctionName : Variable;
     t.text = std::move(name);
-    return t;
 }
 
 namespace {
@@ -190,7 +197,9 @@ void lex(const Parser &parser, const std::string &text, IsOperatorChar isOperato
             }
             if (symbol == "(" && followsValue(list))
                 list.push_back(Token::op("*"));
-            list.push_back(Token::op(std::move(symbol), unary));
+            Token &op = newToken(list);
+            op.text = std::move(symbol);
+            op.unary = unary;
             continue;
         }
 
@@ -198,7 +207,9 @@ void lex(const Parser &parser, const std::string &text, IsOperatorChar isOperato
             --pos;
             double value = 0;
             bool ok = scanNumber(text, pos, value);
-            list.push_back(Token::number(Complex(value, 0)));
+            Token &number = newToken(list);
+            number.kind = Number;
+            number.value = Complex(value, 0);
             if (!ok)
                 break; // the stream is left failed: the rest of the text is not lexed
             continue;
@@ -220,7 +231,7 @@ void lex(const Parser &parser, const std::string &text, IsOperatorChar isOperato
                 continue;
             }
         }
-        list.push_back(parser.identifierToken(std::move(identifier)));
+        parser.makeIdentifier(newToken(list), std::move(identifier));
     }
 }
 
@@ -230,15 +241,25 @@ struct CellList {
     LineCells &cells;
     Token last{};
     bool any = false;
+    bool pending = false; // `last` is not yet among the cells
 
     bool empty() const { return !any; }
     const Token &back() const { return last; }
     // Cells are small: room for the tokens of most lines at once.
     void reserve(std::size_t n) { cells.reserve(std::max<std::size_t>(n, 32)); }
-    void push_back(Token t) {
-        cells.add(t);
-        last = std::move(t);
-        any = true;
+    void push_back(Token t) { newToken(*this) = std::move(t); }
+    // The last token, made in place, goes to the cells when the next one is made or
+    // the line ends (finish).
+    friend Token &newToken(CellList &list) {
+        list.finish();
+        list.last = Token{};
+        list.any = list.pending = true;
+        return list.last;
+    }
+    void finish() {
+        if (pending)
+            cells.add(last);
+        pending = false;
     }
 };
 
@@ -274,6 +295,7 @@ ZorvicLine Parser::tokenize(const std::string &source) const {
 void Parser::tokenizeInto(const std::string &source, LineCells &cells) const {
     CellList list{cells};
     lexLine(source, list);
+    list.finish();
 }
 
 // The facade's productNames (declared in compiler.cpp): the lexer's own cut, without

@@ -69,6 +69,8 @@ public:
     // The same tokens, each handed to `cells` as it is made rather than kept.
     void tokenizeInto(const std::string &text, LineCells &cells) const;
     Token identifierToken(std::string name) const;
+    // Makes `t` the identifier `name`: a function name or a variable.
+    void makeIdentifier(Token &t, std::string name) const;
     std::string tokenText(const Token &token) const;
 
     // evaluator.cpp
