@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <new>
+#include <type_traits>
 
 namespace Vesk {
 
@@ -43,6 +44,10 @@ public:
 
     template <class T> std::span<T> place(std::vector<T> &from) {
         static_assert(alignof(T) <= __STDCPP_DEFAULT_NEW_ALIGNMENT__);
+        // No move can fail halfway through an array, and ~Plan destroys what needs it.
+        static_assert(std::is_nothrow_move_constructible_v<T>);
+        static_assert(std::is_trivially_destructible_v<T> ||
+                      std::is_same_v<T, std::string> || std::is_same_v<T, InlinedBody>);
         used_ = roundUp(used_, alignof(T));
         T *at = block_ ? reinterpret_cast<T *>(block_ + used_) : nullptr;
         used_ += from.size() * sizeof(T);

@@ -1,6 +1,7 @@
 // Program: the lines of a run as offsets into text kept once, lexed on demand, and
 // the searches over them (labels, block ends, the repeat above an until).
 #include "program.h"
+#include "linecells.h"
 #include "parser.h"
 
 #include <algorithm>
@@ -96,6 +97,13 @@ ZorvicLine Program::tokens(std::size_t at) const {
 }
 
 void Program::lexInto(std::size_t at, LineCells &cells) const {
+    if (auto [source, offset] = where(at); source == Lexed) {
+        // Given as tokens: they are the line's cells.
+        cells.reserve(lexed_[offset].size());
+        for (const Token &t : lexed_[offset])
+            cells.add(t);
+        return;
+    }
     scratch_.assign(text(at));
     parser_.tokenizeInto(scratch_, cells);
 }

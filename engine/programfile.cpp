@@ -53,6 +53,16 @@ ProgramFile::Buffer::int_type ProgramFile::Buffer::underflow() {
 
 ProgramFile::LineRead ProgramFile::readLine(std::string &line, std::size_t &budget) {
     line.clear();
+    // What reading through getline does: no file, no buffer to read (the stream goes
+    // bad, which the loader reports); a stream at its end or failed reads nothing.
+    if (!buffer_.file) {
+        setstate(std::ios_base::badbit);
+        return LineRead::End;
+    }
+    if (!good()) {
+        setstate(std::ios_base::failbit);
+        return LineRead::End;
+    }
     bool taken = false; // a byte of this line
     try {
         for (;;) {

@@ -54,8 +54,8 @@ void ZorvicCompiler::Run::analyseKind(LineCache &c, const Line &tokens, std::siz
                 return;
     if (kindAt(tokens, 0) == String) {
         // "NAME" alone is short for call "NAME"
+        c.rareParts().label = textAt(tokens, 0); // before the kind that needs it
         c.kind = LineCache::Call;
-        c.rareParts().label = textAt(tokens, 0);
         return;
     }
     if (kindAt(tokens, 0) != FunctionName) {
@@ -64,8 +64,8 @@ void ZorvicCompiler::Run::analyseKind(LineCache &c, const Line &tokens, std::siz
     }
     const std::string &name = textAt(tokens, 0);
     if (name == "print") {
-        c.kind = LineCache::Print;
         std::vector<PrintItem> &items = c.rareParts().items; // even when there are none
+        c.kind = LineCache::Print;
         for (std::size_t k = 1; k < n;) {
             std::size_t end = k;
             if (kindAt(tokens, k) != String)
@@ -81,8 +81,8 @@ void ZorvicCompiler::Run::analyseKind(LineCache &c, const Line &tokens, std::siz
         if (c.kind == LineCache::Until)
             c.setTarget(program.repeatAbove(at));
     } else if ((name == "goto" || name == "call") && n >= 2 && kindAt(tokens, 1) == String) {
-        c.kind = name == "goto" ? LineCache::Goto : LineCache::Call;
         c.rareParts().label = textAt(tokens, 1);
+        c.kind = name == "goto" ? LineCache::Goto : LineCache::Call;
     } else if ((name == "label" || name == "procedure") && n == 2 &&
                kindAt(tokens, 1) == String) {
         c.kind = LineCache::Marker;

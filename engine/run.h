@@ -208,8 +208,10 @@ struct ZorvicCompiler::Run {
         std::size_t size() const { return size_; }
         LineCache &operator[](std::size_t k) { return chunks_[k / kChunk][k % kChunk]; }
         LineCache &emplace_back() {
-            if (size_ == chunks_.size() * kChunk)
+            if (size_ == chunks_.size() * kChunk) {
+                chunks_.reserve(chunks_.size() + 1); // so that the push cannot lose the chunk
                 chunks_.push_back(std::allocator<LineCache>().allocate(kChunk));
+            }
             LineCache *made = new (&(*this)[size_]) LineCache();
             ++size_;
             return *made;

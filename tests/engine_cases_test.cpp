@@ -155,6 +155,29 @@ TEST(Facade, ExecutedLinesReloadTheLoadedText) {
     EXPECT_EQ(engine.errorText(), "");
 }
 
+// Lines given as tokens run again as they do from text: a loop's lines get their
+// records from those tokens, the long line's plan too.
+TEST(Facade, ExecutedLinesRunInLoops) {
+    const std::string sum = "s = 0" + std::string(5000, ' ') + "+ n";
+    const std::string program = "n = 0\nrepeat\nn += 1\n" + sum +
+                                "\nprint n \" \"\nuntil n == 5\nprint \"end \" n \" \" s";
+    ZorvicCompiler engine;
+    std::istringstream source(program);
+    engine.execute(engine.load(source));
+    EXPECT_EQ(engine.outputText(), "1 2 3 4 5 end 5 5");
+    EXPECT_EQ(engine.errorText(), "");
+}
+
+// A stream that could not be opened is reported as unreadable, not read.
+TEST(Facade, AnUnopenedProgramFileIsAnError) {
+    ProgramFile file((std::filesystem::temp_directory_path() / "zorvic-no-such-dir" / "x.zv").string());
+    ASSERT_FALSE(file.isOpen());
+    ZorvicCompiler engine;
+    engine.run(file);
+    EXPECT_EQ(engine.errorText(), "Line -1: Unable to read the program: Input/output error\n");
+    EXPECT_EQ(engine.outputText(), "");
+}
+
 // Lines are kept as offsets, two bytes a line while a block of 1024 lines stays
 // within 64 KiB of text: lines around a long one, and lines that run often, keep
 // their text. The second block starts with x = 1.
