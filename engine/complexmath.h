@@ -7,7 +7,8 @@
 
 namespace Vesk {
 
-inline Complex multiply(Complex l, Complex r) {
+// Always inline: every product of the hot loops is one.
+[[gnu::always_inline]] inline Complex multiply(Complex l, Complex r) {
     double a = l.real(), b = l.imag(), c = r.real(), d = r.imag();
     return {a * c - b * d, a * d + b * c};
 }
