@@ -160,8 +160,8 @@ public:
             function.parameterSlot = variables.slot(function.parameter);
         return function.parameterSlot;
     }
-    Complex runStraight(const Plan &plan);
-    Complex runCalling(const Plan &plan); // runStraight with calls
+    [[gnu::noinline]] Complex runStraight(const Plan &plan);
+    [[gnu::noinline]] Complex runCalling(const Plan &plan); // runStraight with calls
     inline Complex runStraightOrCalling(const Plan &plan);
     template <bool WithCalls> Complex runStraightAs(const Plan &plan);
     [[gnu::always_inline]] inline Complex runSingle(const Plan &plan);

@@ -237,22 +237,29 @@ template <bool WithCalls> Complex Parser::runStraightAs(const Plan &plan) {
         for (std::uint32_t k = plan.inlinedFrom; k < plan.inlinedTo; ++k)
             reg[k] = initial[k];
     }
-    struct Release {
-        const Plan &plan;
-        bool own;
-        ~Release() {
-            if (WithCalls && own)
-                plan.registersInUse = false;
-        }
-    } release{plan, own};
-    if (WithCalls)
-        plan.registersInUse = true;
     PlanRun run{*this, plan, reg};
     // The body is a level below the plan's own, which is entered for the call only;
-    // as in runStepsIn, an unwinding call abandons the plan.
+    // as in runStepsIn, an unwinding call abandons the plan. Only a call can run this
+    // plan again, so the registers are marked in use around the calls alone.
+    struct InUse {
+        const Plan &plan;
+        bool own;
+        explicit InUse(const Plan &p, bool o) : plan(p), own(o) {
+            if (own)
+                plan.registersInUse = true;
+        }
+        ~InUse() {
+            if (own)
+                plan.registersInUse = false;
+        }
+    };
     auto call = [&](const Instr &i) __attribute__((always_inline)) {
         const bool entered = enterLevel();
-        const Complex value = entered ? callIn(run, i, reg) : Complex{};
+        auto made = [&]() __attribute__((always_inline)) {
+            InUse inUse(plan, own);
+            return callIn(run, i, reg);
+        };
+        const Complex value = entered ? made() : Complex{};
         const bool abandon = !entered || unwinding_;
         leaveLevels();
         if (abandon)
