@@ -23,7 +23,8 @@ template <class List> bool operandPosition(const List &list) {
     return last.kind == Operator && last.text != ")" && last.text != "]";
 }
 
-// A token made in place at the end of a vector of tokens.
+// A token made in place at the end of a vector of tokens, to be filled at once: the
+// reference lasts only until the next token is made.
 Token &newToken(ZorvicLine &list) { return list.emplace_back(); }
 
 template <class List> bool followsValue(const List &list) {
@@ -198,6 +199,7 @@ void lex(const Parser &parser, const std::string &text, IsOperatorChar isOperato
             if (symbol == "(" && followsValue(list))
                 list.push_back(Token::op("*"));
             Token &op = newToken(list);
+            op.kind = Operator;
             op.text = std::move(symbol);
             op.unary = unary;
             continue;
