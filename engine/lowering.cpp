@@ -381,7 +381,7 @@ private:
         switch (i.op) {
         case Instr::Touch: case Instr::Enter: case Instr::Leave: return false;
         case Instr::Generic: {
-            Step::Op op = plan.steps[i.y].op;
+            Step::Op op = plan.stepped().steps[i.y].op;
             return op != Step::Message && op != Step::CannotEvaluate;
         }
         default: return true;

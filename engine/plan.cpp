@@ -57,6 +57,14 @@ public:
             new (at + k) T(std::move(from[k]));
         return {at, from.size()};
     }
+    // Room for one object of T, made there (none while sizing).
+    template <class T> T *make() {
+        static_assert(std::is_trivially_destructible_v<T>);
+        used_ = roundUp(used_, alignof(T));
+        T *at = block_ ? new (block_ + used_) T() : nullptr;
+        used_ += sizeof(T);
+        return at;
+    }
     std::size_t used() const { return used_; }
 
 private:
@@ -64,23 +72,30 @@ private:
     std::size_t used_ = 0;
 };
 
-// Each array of the draft beside its place in the plan, in the order of the layout.
-template <class Use> void eachArray(PlanDraft &d, Plan &p, Use use) {
+// Each array of the draft beside its place in the plan or its steps' part, in the
+// order of the layout.
+template <class Use> void eachArray(PlanDraft &d, Plan &p, PlanSteps &s, Use use) {
     use(d.registers, p.registers);
-    use(d.texts, p.texts);
+    use(d.texts, s.texts);
     use(d.inlined, p.inlined);
     use(d.functions, p.functions);
-    use(d.steps, p.steps);
+    use(d.steps, s.steps);
     use(d.code, p.code);
-    use(d.operands, p.operands);
-    use(d.listItems, p.listItems);
+    use(d.operands, s.operands);
+    use(d.listItems, s.listItems);
     use(d.elements, p.elements);
 }
 
 } // namespace
 
+const PlanSteps &Plan::stepped() const {
+    static const PlanSteps none;
+    return steps_ ? *steps_ : none;
+}
+
 Plan::~Plan() {
-    std::destroy(texts.begin(), texts.end());
+    if (steps_)
+        std::destroy(steps_->texts.begin(), steps_->texts.end());
     std::destroy(inlined.begin(), inlined.end());
 }
 
@@ -99,12 +114,19 @@ std::shared_ptr<const Plan> packPlan(PlanDraft &&draft) {
     }
     Layout sizing;
     Plan unused;
-    eachArray(draft, unused, [&](auto &array, auto &) { sizing.place(array); });
+    PlanSteps unusedSteps;
+    if (readsSteps)
+        sizing.make<PlanSteps>();
+    eachArray(draft, unused, unusedSteps, [&](auto &array, auto &) { sizing.place(array); });
     std::byte *tail = nullptr;
     auto plan = std::allocate_shared<Plan>(BlockAllocator<Plan>(sizing.used(), &tail));
     static_cast<PlanFacts &>(*plan) = draft;
     Layout copying(tail);
-    eachArray(draft, *plan, [&](auto &array, auto &placed) { placed = copying.place(array); });
+    PlanSteps none; // receives the empty arrays of a plan without steps
+    PlanSteps *steps = readsSteps ? copying.make<PlanSteps>() : &none;
+    eachArray(draft, *plan, *steps,
+              [&](auto &array, auto &placed) { placed = copying.place(array); });
+    plan->steps_ = readsSteps ? steps : nullptr;
     return plan;
 }
 

@@ -206,6 +206,9 @@ struct PlanFacts {
 
 // A plan while the planner and the lowering make it, its arrays growing.
 struct PlanDraft : PlanFacts {
+    // Its steps, operands, texts and list items: as a Plan's stepped() (lowering reads
+    // both alike).
+    const PlanDraft &stepped() const { return *this; }
     std::vector<Step> steps;
     std::vector<Instr> code;
     std::vector<Operand> operands;
@@ -217,16 +220,21 @@ struct PlanDraft : PlanFacts {
     std::vector<InlinedBody> inlined;
 };
 
-// A finished plan: the arrays its run reads, each exactly as long as it is, all in
-// the one allocation that holds the plan (packPlan); the steps, operands, texts and
-// list items only when an instruction reads its step. A program keeps a plan for
-// every line that runs more than once, so a plan's size is a program's size.
-struct Plan : PlanFacts {
+// What only a Generic instruction and a call read, through their steps.
+struct PlanSteps {
     std::span<const Step> steps;
-    std::span<const Instr> code;
     std::span<const Operand> operands;
     std::span<const Operand> listItems;
     std::span<const std::string> texts;
+};
+
+// A finished plan: the arrays its run reads, each exactly as long as it is, all in
+// the one allocation that holds the plan (packPlan); the steps, operands, texts and
+// list items only when an instruction reads its step, behind one pointer. A program
+// keeps a plan for every line that runs more than once, so a plan's size is a
+// program's size.
+struct Plan : PlanFacts {
+    std::span<const Instr> code;
     std::span<const ElementRef> elements;
     std::span<const Function *const> functions;
     // Initial values: the literals, zero for results. A Straight or Calling plan's run
@@ -239,10 +247,17 @@ struct Plan : PlanFacts {
     // Whether a run of this Calling plan has `registers` (above) for its registers.
     mutable bool registersInUse = false;
 
+    // Out of line: only the uncommon instructions read it.
+    [[gnu::noinline]] const PlanSteps &stepped() const;
+
     Plan() = default;
     Plan(const Plan &) = delete;
     Plan &operator=(const Plan &) = delete;
     ~Plan(); // the texts and inlined bodies in the block are its own
+
+private:
+    friend std::shared_ptr<const Plan> packPlan(PlanDraft &&draft);
+    const PlanSteps *steps_ = nullptr;
 };
 
 // The draft as a finished plan, in one allocation.

@@ -63,13 +63,13 @@ Token Parser::PlanRun::token(const Operand &o) const {
     case Operand::String:
     case Operand::FunctionName:
         t.kind = o.kind == Operand::String ? String : FunctionName;
-        t.text = plan.texts[o.a];
+        t.text = plan.stepped().texts[o.a];
         return t;
-    case Operand::Operator: return Token::op(plan.texts[o.a], o.b != 0);
+    case Operand::Operator: return Token::op(plan.stepped().texts[o.a], o.b != 0);
     case Operand::List:
         t.kind = List;
         for (std::uint32_t k = 0; k < o.b; ++k)
-            t.elements.push_back(token(plan.listItems[o.a + k]));
+            t.elements.push_back(token(plan.stepped().listItems[o.a + k]));
         return t;
     }
     return t;
@@ -81,26 +81,26 @@ std::string Parser::PlanRun::text(const Operand &o) const {
 
 void Parser::PlanRun::operandError(const char *what, const Operand &l, std::uint32_t symbol,
                                    const Operand &r) const {
-    parser.error({what, text(l), " ", plan.texts[symbol], " ", text(r), "\"\n"});
+    parser.error({what, text(l), " ", plan.stepped().texts[symbol], " ", text(r), "\"\n"});
 }
 
 Complex Parser::PlanRun::unaryStep(const Step &s) const {
-    const Operand &x = plan.operands[s.x];
+    const Operand &x = plan.stepped().operands[s.x];
     Complex z;
     if (hasValue(x))
         z = value(x);
     else
-        parser.error({Message::kInvalidRightOperand, plan.texts[s.extra],
+        parser.error({Message::kInvalidRightOperand, plan.stepped().texts[s.extra],
                       " ", text(x), "\"\n"});
     auto code = static_cast<UnaryCode>(s.code);
     if (code != UnaryCode::Unknown)
         return applyUnaryCode(code, z);
-    parser.error({Message::kUnknownUnaryOperator, plan.texts[s.extra], "\n"});
+    parser.error({Message::kUnknownUnaryOperator, plan.stepped().texts[s.extra], "\n"});
     return {0, 0};
 }
 
 Complex Parser::PlanRun::binaryStep(const Step &s) const {
-    const Operand &l = plan.operands[s.x], &r = plan.operands[s.y];
+    const Operand &l = plan.stepped().operands[s.x], &r = plan.stepped().operands[s.y];
     auto code = static_cast<BinaryCode>(s.code);
     Complex rv;
     if (hasValue(r))
@@ -125,7 +125,7 @@ Complex Parser::PlanRun::binaryStep(const Step &s) const {
         return combine(code, lv, rv);
     const Function *user = recordOf(s, s.extra);
     if (!user) {
-        parser.error({Message::kUnknownBinaryOperator, plan.texts[s.extra], "\n"});
+        parser.error({Message::kUnknownBinaryOperator, plan.stepped().texts[s.extra], "\n"});
         return {0, 0};
     }
     return parser.applyUserOperator(*user, lv, rv);
@@ -134,17 +134,17 @@ Complex Parser::PlanRun::binaryStep(const Step &s) const {
 const Function *Parser::PlanRun::recordOf(const Step &s, std::uint32_t name) const {
     if (s.function != kNoFunction)
         return plan.functions[s.function];
-    auto found = parser.functionTable.find(plan.texts[name]);
+    auto found = parser.functionTable.find(plan.stepped().texts[name]);
     return found == parser.functionTable.end() ? nullptr : &found->second;
 }
 
 Complex Parser::PlanRun::applyStep(const Step &s) const {
-    const Operand &a = plan.operands[s.y];
+    const Operand &a = plan.stepped().operands[s.y];
     if (hasValue(a))
         return applyTo(s, value(a));
     const Function *record = recordOf(s, s.x);
     if (!(record && record->type == TokenBuiltin)) {
-        parser.error({Message::kErroneousArgument, plan.texts[s.x], " ", text(a), "\"\n"});
+        parser.error({Message::kErroneousArgument, plan.stepped().texts[s.x], " ", text(a), "\"\n"});
         return {0, 0};
     }
     return applyTo(s, {});
@@ -155,27 +155,27 @@ Complex Parser::PlanRun::applyTo(const Step &s, Complex z) const {
         return applyElementary(s.code - 1, z);
     const Function *record = recordOf(s, s.x);
     if (!record) {
-        parser.error({Message::kFunction, plan.texts[s.x], Message::kIsUndefined});
+        parser.error({Message::kFunction, plan.stepped().texts[s.x], Message::kIsUndefined});
         return {0, 0};
     }
     if (record->type == ExpressionFunction)
         return parser.callExpressionFunction(*record, z);
-    return parser.callWithList(plan.texts[s.x], {token(plan.operands[s.y])});
+    return parser.callWithList(plan.stepped().texts[s.x], {token(plan.stepped().operands[s.y])});
 }
 
 Complex Parser::PlanRun::callListStep(const Step &s) const {
-    Token list = token(plan.operands[s.y]);
-    return parser.callWithList(plan.texts[s.x], list.elements);
+    Token list = token(plan.stepped().operands[s.y]);
+    return parser.callWithList(plan.stepped().texts[s.x], list.elements);
 }
 
 Complex Parser::PlanRun::convertStep(const Step &s) const {
-    const Operand &x = plan.operands[s.x];
+    const Operand &x = plan.stepped().operands[s.x];
     if (hasValue(x))
         return value(x);
     if (parser.revision() == Revision::Current)
         parser.error(Message::kNotNumeric);
     else if (x.kind == Operand::FunctionName)
-        parser.error({"Error: ", plan.texts[x.a], " is a function.\n"});
+        parser.error({"Error: ", plan.stepped().texts[x.a], " is a function.\n"});
     else if (x.kind == Operand::String)
         parser.error(Message::kConversionNotPossible);
     else
@@ -187,7 +187,7 @@ void Parser::PlanRun::generic(const Step &s) const {
     switch (s.op) {
     case Step::Enter:
     case Step::Leave: break; // always lowered
-    case Step::Message: parser.error(plan.texts[s.x]); break;
+    case Step::Message: parser.error(plan.stepped().texts[s.x]); break;
     case Step::CannotEvaluate: cannotEvaluate(s); break;
     case Step::Unary: reg[s.dest] = unaryStep(s); break;
     case Step::Binary:
@@ -202,14 +202,14 @@ void Parser::PlanRun::generic(const Step &s) const {
 void Parser::PlanRun::cannotEvaluate(const Step &s) const {
     std::string message = Message::kCannotEvaluate;
     for (std::uint32_t k = 0; k < s.y; ++k)
-        message += text(plan.listItems[s.x + k]) + " ";
+        message += text(plan.stepped().listItems[s.x + k]) + " ";
     parser.error(message + "\"\n");
 }
 
 // A Call instruction's value: the expression function of its step applied to x.
 [[gnu::always_inline]] inline Complex Parser::callIn(const PlanRun &run, const Instr &i,
                                                     const Complex *reg) {
-    const Step &s = run.plan.steps[i.y];
+    const Step &s = run.plan.stepped().steps[i.y];
     const Function &f = *run.plan.functions[s.function];
     Complex z = run.x(i, reg);
     return f.type == ExpressionFunction ? callExpression(f, z) : run.applyTo(s, z);
@@ -427,7 +427,7 @@ Complex Parser::runLonger(const Plan &plan) {
             leaveLevels();
             break;
         case Instr::Generic:
-            run.generic(plan.steps[i.y]);
+            run.generic(plan.stepped().steps[i.y]);
             if (unwinding_)
                 goto abandon;
             break;
