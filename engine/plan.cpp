@@ -88,11 +88,6 @@ template <class Use> void eachArray(PlanDraft &d, Plan &p, PlanSteps &s, Use use
 
 } // namespace
 
-const PlanSteps &Plan::stepped() const {
-    static const PlanSteps none;
-    return steps_ ? *steps_ : none;
-}
-
 Plan::~Plan() {
     if (steps_)
         std::destroy(steps_->texts.begin(), steps_->texts.end());

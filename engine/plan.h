@@ -25,10 +25,10 @@ struct Operand {
         Number,       // a: register
         Variable,     // a: slot in the variable store
         Element,      // a: index into Plan::elements (the element found at run time)
-        String,       // a: index into Plan::texts
-        FunctionName, // a: index into Plan::texts
-        Operator,     // a: index into Plan::texts, b: unary
-        List,         // a: first index into Plan::listItems, b: count
+        String,       // a: index into the texts (PlanSteps)
+        FunctionName, // a: index into the texts (PlanSteps)
+        Operator,     // a: index into the texts (PlanSteps), b: unary
+        List,         // a: first index into the list items (PlanSteps), b: count
     };
     Kind kind = Number;
     std::uint32_t a = 0;
@@ -247,8 +247,10 @@ struct Plan : PlanFacts {
     // Whether a run of this Calling plan has `registers` (above) for its registers.
     mutable bool registersInUse = false;
 
-    // Out of line: only the uncommon instructions read it.
-    [[gnu::noinline]] const PlanSteps &stepped() const;
+    const PlanSteps &stepped() const {
+        static const PlanSteps none;
+        return steps_ ? *steps_ : none;
+    }
 
     Plan() = default;
     Plan(const Plan &) = delete;

@@ -51,9 +51,9 @@ struct LiteralHash {
     }
 };
 
-// Texts kept once each, found by their index.
-// Most lines have a handful of texts and literals: while they are few, each is found
-// by a look at every one; once they are many, by hashing.
+// Texts kept once each, found by their index. Most lines have a handful of texts and
+// literals: while they are few, each is found by a look at every one; once they are
+// many, by hashing.
 constexpr std::size_t kFewKeys = 16;
 
 class TextIndex {

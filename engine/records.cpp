@@ -10,8 +10,8 @@
 
 namespace Vesk {
 
-// What the analysis reads of a line: the same of its tokens and of a long line's
-// cells (LineCells).
+// What the analysis reads of a line: the same of its tokens and of the cells it was
+// lexed into for planning (LineCells).
 namespace {
 std::size_t countOf(const ZorvicLine &l) { return l.size(); }
 int kindAt(const ZorvicLine &l, std::size_t k) { return l[k].kind; }

@@ -260,7 +260,7 @@ struct ZorvicCompiler::Run {
     // Runs the line at `position` the planned way.
     void planned();
     [[gnu::noinline]] void plannedFirst();
-    // Of a line's tokens, or of the planner's cells of a long line (the same rule).
+    // Of a line's tokens, or of the planner's cells (the same rule).
     template <class Line>
     void analyse(LineCache &c, const Line &tokens, std::size_t at, bool typed = false);
     template <class Line>
