@@ -121,6 +121,8 @@ public:
     // re, im, abs, arg, conj) a function of this run. False for an unknown name.
     bool enableBuiltin(const std::string &name);
 
+    // What a slot's madeFor is for a plan made now.
+    std::uint64_t planVersion() const { return operatorVersion_ + 1; }
     // Evaluates tokens[from, to) (to the end without `to`) through the slot's plan
     // (or plainly when it has none). These three are on the path of every line run:
     // they are inline, in planned.h, which the engine files that call them include.

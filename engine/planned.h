@@ -10,7 +10,7 @@
 namespace Vesk {
 
 inline bool Parser::planReady(const PlanSlot &slot) const {
-    return slot.plan && slot.madeFor == operatorVersion_ + 1 && !literal;
+    return slot.plan && slot.madeFor == planVersion() && !literal;
 }
 
 inline Complex Parser::evaluatePlanned(const ZorvicLine &tokens, PlanSlot &slot,

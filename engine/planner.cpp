@@ -608,6 +608,10 @@ std::shared_ptr<const Plan> Parser::makePlan(LineCells &&line, std::size_t from,
     LineCells::State &state = line.state();
     PlanDraft &plan = state.plan;
     Planner &planner = state.planner;
+    // A line the planner cannot take (a list given as a token) is declined as it is
+    // lexed: nothing of it is planned.
+    if (planner.declined)
+        return nullptr;
     planner.literalsMade();
     std::vector<Cell> cells = std::move(state.cells);
     if (to < cells.size())

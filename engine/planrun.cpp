@@ -459,13 +459,13 @@ Complex Parser::runStepsOnHeap(const Plan &plan) {
 }
 
 void Parser::ensurePlan(std::span<const Token> tokens, PlanSlot &slot) {
-    if (slot.madeFor != operatorVersion_ + 1)
+    if (slot.madeFor != planVersion())
         setPlan(slot, makePlan(tokens));
 }
 
 void Parser::setPlan(PlanSlot &slot, std::shared_ptr<const Plan> plan) {
     slot.plan = std::move(plan);
-    slot.madeFor = operatorVersion_ + 1;
+    slot.madeFor = planVersion();
 }
 
 std::shared_ptr<const Plan> Parser::bodyPlanFor(const Function &function) {

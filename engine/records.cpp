@@ -72,12 +72,11 @@ void ZorvicCompiler::Run::analyseKind(LineCache &c, const Line &tokens, std::siz
                 while (end < n && kindAt(tokens, end) != String)
                     ++end;
             items.push_back({static_cast<std::uint32_t>(k), static_cast<std::uint32_t>(end), {},
-                             end == k ? textAt(tokens, k) : std::string()});
+                             false, end == k ? textAt(tokens, k) : std::string()});
             k = end == k ? k + 1 : end;
         }
     } else if ((name == "if" || name == "until") && n >= 2) {
         c.kind = name == "if" ? LineCache::If : LineCache::Until;
-        c.from = 1;
         if (c.kind == LineCache::Until)
             c.setTarget(program.repeatAbove(at));
     } else if ((name == "goto" || name == "call") && n >= 2 && kindAt(tokens, 1) == String) {
@@ -96,59 +95,71 @@ void ZorvicCompiler::Run::analyseKind(LineCache &c, const Line &tokens, std::siz
 }
 
 // An expression of the record's line: plainly, by the level-by-level reduction of its
-// tokens, or through its plan, which `plan` points to once it is made. A record lives
-// only until the next reload, and the operator table changes only by a definition,
-// which reloads: the plan is never out of date.
+// tokens, or through its plan once it is made. A record lives only until the next
+// reload, and the operator table changes only by a definition, which reloads: the
+// plan is never out of date.
 template <bool Plainly>
-[[gnu::always_inline]] inline Complex ZorvicCompiler::Run::evaluateIn(LineCache &c, Planned &e,
-                                                                      std::size_t from,
-                                                                      std::size_t to) {
+[[gnu::always_inline]] inline Complex ZorvicCompiler::Run::evaluateIn(LineCache &c,
+                                                                      ZorvicLine *tokens,
+                                                                      PrintItem *item) {
     Complex value;
     if constexpr (Plainly) {
-        auto first = c.tokens.begin() + static_cast<std::ptrdiff_t>(from);
-        auto last = to == std::dynamic_extent ? c.tokens.end()
-                                              : c.tokens.begin() + static_cast<std::ptrdiff_t>(to);
+        auto first = tokens->begin() + static_cast<std::ptrdiff_t>(item ? item->from : c.from());
+        auto last = item ? tokens->begin() + static_cast<std::ptrdiff_t>(item->to) : tokens->end();
         // A record of one run: a whole line's tokens are not needed again.
-        value = parser.evaluateNumber(first == c.tokens.begin() && last == c.tokens.end()
-                                          ? std::move(c.tokens)
+        value = parser.evaluateNumber(first == tokens->begin() && last == tokens->end()
+                                          ? std::move(*tokens)
                                           : ZorvicLine(first, last));
     } else {
         // A record whose plan is one instruction runs it in runRecord; here its own
         // copy would only make the loop's code larger.
-        value = e.plan ? parser.runRecordPlan(*e.plan) : planIn(c, e, from, to);
+        const Plan *plan = item ? item->plan.get() : c.plan.get();
+        value = plan ? parser.runRecordPlan(*plan) : planIn(c, item);
     }
     engine.takeParserErrors();
     return value;
 }
 
-// Makes the plan (the tokens are lexed again if they were let go) and evaluates.
-[[gnu::noinline]] Complex ZorvicCompiler::Run::planIn(LineCache &c, Planned &e, std::size_t from,
-                                                      std::size_t to) {
-    if (c.tokens.empty() && !parser.planReady(e.slot))
-        c.tokens = program.tokens(position);
-    Complex value = parser.evaluatePlanned(c.tokens, e.slot, from, to);
-    if (parser.planReady(e.slot)) {
-        e.plan = e.slot.plan.get();
-        // Only an expression, if or until has an expression of its own (not a print
-        // item's).
-        if (&e != &c.expression)
-            return value;
-        c.onward = LineCache::Evaluated;
-        if (e.plan->shape == Plan::Single) {
-            c.single = e.plan;
-            c.instruction = &e.plan->code.back();
-            c.literals = e.plan->registers.data();
-            const Instr &i = *c.instruction;
-            c.test = c.kind != LineCache::Expression && i.op == Instr::Combine &&
-                     isTest(static_cast<BinaryCode>(i.code));
-            // An if or until whose condition is not a test (if x) goes on as
-            // Evaluated: it is rare, and the common two need not ask which they are.
-            const bool common = c.test || c.kind == LineCache::Expression;
-            if (e.plan->depthNeeded <= kSingleReach && common)
-                c.onward = c.test ? LineCache::SingleTest : LineCache::Single;
-        }
+// Makes the plan (the tokens are lexed again if they were let go) and evaluates; an
+// expression whose plan cannot be made is reduced plainly from the tokens.
+[[gnu::noinline]] Complex ZorvicCompiler::Run::planIn(LineCache &c, PrintItem *item) {
+    PlanPointer &plan = item ? item->plan : c.plan;
+    const bool tried = item ? item->planTried : c.planTried;
+    ZorvicLine &tokens = c.rareParts().tokens;
+    if (tokens.empty())
+        tokens = program.tokens(position);
+    // The parser's slot stands for the plan while it is made.
+    PlanSlot slot{std::move(plan), tried ? parser.planVersion() : 0};
+    Complex value = parser.evaluatePlanned(tokens, slot, item ? item->from : c.from(),
+                                           item ? item->to : std::dynamic_extent);
+    plan = std::move(slot.plan);
+    const bool triedNow = slot.madeFor != 0;
+    if (item) {
+        item->planTried = triedNow;
+        return value;
     }
+    c.planTried = triedNow;
+    if (plan)
+        planMade(c);
     return value;
+}
+
+// How a record whose expression has its plan now runs among the recorded lines.
+void ZorvicCompiler::Run::planMade(LineCache &c) {
+    const Plan *plan = c.plan.get();
+    c.onward = LineCache::Evaluated;
+    if (plan->shape == Plan::Single) {
+        c.one = {&plan->code.back(), plan->registers.data()};
+        const Instr &i = *c.one.instruction;
+        const bool test = c.kind != LineCache::Expression && i.op == Instr::Combine &&
+                          isTest(static_cast<BinaryCode>(i.code));
+        c.form = test ? LineCache::OneTest : LineCache::OneValue;
+        // An if or until whose condition is not a test (if x) goes on as
+        // Evaluated: it is rare, and the common two need not ask which they are.
+        const bool common = test || c.kind == LineCache::Expression;
+        if (plan->depthNeeded <= kSingleReach && common)
+            c.onward = test ? LineCache::SingleTest : LineCache::Single;
+    }
 }
 
 void ZorvicCompiler::Run::planned() {
@@ -178,7 +189,10 @@ void ZorvicCompiler::Run::planned() {
         tokens = program.tokens(position);
     }
     const std::size_t count = cells ? cells->size() : tokens.size();
-    if (!program.seen(position) && count <= kPlainFirstTokens && !engine.planEveryLine_) {
+    // A program of more lines than a record can name runs the plain way.
+    const bool recordable = program.size() <= kMaxRecordedLines;
+    if (!recordable ||
+        (!program.seen(position) && count <= kPlainFirstTokens && !engine.planEveryLine_)) {
         program.markSeen(position);
         return line(cells ? program.tokens(position) : std::move(tokens));
     }
@@ -187,25 +201,37 @@ void ZorvicCompiler::Run::planned() {
     if (cells) {
         analyse(c, *cells, position);
         if (c.kind == LineCache::Expression || c.kind == LineCache::If ||
-            c.kind == LineCache::Until)
-            parser.setPlan(c.expression.slot, parser.makePlan(std::move(*cells), c.from));
-        else
-            c.tokens = program.tokens(position);
+                c.kind == LineCache::Until) {
+            c.plan = parser.makePlan(std::move(*cells), c.from());
+            c.planTried = true;
+            if (c.plan)
+                planMade(c);
+        } else {
+            c.rareParts().tokens = program.tokens(position);
+        }
         cells.reset();
     } else {
-        c.tokens = std::move(tokens);
-        analyse(c, c.tokens, position);
+        ZorvicLine &kept = c.rareParts().tokens;
+        kept = std::move(tokens);
+        analyse(c, kept, position);
     }
     if (c.kind == LineCache::Plain)
-        return line(c.tokens);
+        return line(c.rare->tokens);
     std::size_t recordAt = records.size() - 1;
     runRecord<false>(c);
     // The run may have reloaded the program, which drops the records.
     if (recordAt >= records.size())
         return;
     LineCache &made = records[recordAt];
-    if (!needsTokens(made))
-        ZorvicLine().swap(made.tokens);
+    if (!needsTokens(made) && made.rare) {
+        // Only a print, a jump and a Plain line keep their rare part without tokens.
+        const bool keepsRare = made.kind == LineCache::Print || made.kind == LineCache::Goto ||
+                               made.kind == LineCache::Call || made.kind == LineCache::Plain;
+        if (keepsRare)
+            ZorvicLine().swap(made.rare->tokens);
+        else
+            made.rare.reset();
+    }
 }
 
 // Whether an expression of the record has no plan, so that it is evaluated from the
@@ -214,17 +240,19 @@ bool ZorvicCompiler::Run::needsTokens(const LineCache &c) {
     switch (c.kind) {
     case LineCache::Expression:
     case LineCache::If:
-    case LineCache::Until: return !c.expression.plan;
+    case LineCache::Until: return !c.plan;
     case LineCache::Print:
         for (const PrintItem &item : c.rare->items)
-            if (item.to != item.from && !item.expression.plan)
+            if (item.to != item.from && !item.plan)
                 return true;
         return false;
     default: return false;
     }
 }
 
-void ZorvicCompiler::Run::runPlainly(LineCache &c) { runRecord<true>(c); }
+void ZorvicCompiler::Run::runPlainly(LineCache &c, ZorvicLine &tokens) {
+    runRecord<true>(c, &tokens);
+}
 
 // The most common line of a loop: one instruction, then what its statement does with
 // the value; a condition that is a test branches on it directly. `at`: the line's
@@ -232,7 +260,7 @@ void ZorvicCompiler::Run::runPlainly(LineCache &c) { runRecord<true>(c); }
 [[gnu::always_inline]] inline std::size_t ZorvicCompiler::Run::runSingleLine(LineCache &c,
                                                                             std::size_t at) {
     bool failed = false; // the main loop sees the error itself
-    if (c.test)
+    if (c.form == LineCache::OneTest)
         return branchFrom(c, singleTest(c, at, failed), at);
     return concludeFrom(c, singleValue(c, at, failed), at);
 }
@@ -240,14 +268,14 @@ void ZorvicCompiler::Run::runPlainly(LineCache &c) { runRecord<true>(c); }
 [[gnu::always_inline]] inline Complex ZorvicCompiler::Run::singleValue(LineCache &c,
                                                                       std::size_t at,
                                                                       bool &failed) {
-    const Complex value = parser.runSingle(*c.single, *c.instruction, c.literals);
+    const Complex value = parser.runSingle(*c.plan, *c.one.instruction, c.one.literals);
     noteErrors(at, failed);
     return value;
 }
 
 [[gnu::always_inline]] inline bool ZorvicCompiler::Run::singleTest(LineCache &c, std::size_t at,
                                                                    bool &failed) {
-    const bool yes = parser.testSingle(*c.single, *c.instruction, c.literals);
+    const bool yes = parser.testSingle(*c.plan, *c.one.instruction, c.one.literals);
     noteErrors(at, failed);
     return yes;
 }
@@ -345,14 +373,14 @@ bool ZorvicCompiler::Run::runRecorded() {
             // nothing of the run's position (the plan is made).
             engine.currentLine = static_cast<long>(at) + 1;
             const std::size_t next =
-                concludeFrom(c, evaluateIn<false>(c, c.expression, c.from), at);
+                concludeFrom(c, evaluateIn<false>(c, nullptr), at);
             failed = engine.errorFlag || parser.stopRequested();
             more = next == at ? goOn(c, next, true) : goOn(c, next, false);
         } else if (c.onward == LineCache::Printed) {
             // An item without a plan yet makes it from the line's tokens (planIn).
             position = at;
             engine.currentLine = static_cast<long>(at) + 1;
-            print<false>(c);
+            print<false>(c, nullptr);
             failed = engine.errorFlag || parser.stopRequested();
             more = goOn(c, at, true);
         } else if (c.onward == LineCache::Back) {
@@ -383,17 +411,18 @@ bool ZorvicCompiler::Run::runRecorded() {
 }
 
 template <bool Plainly>
-[[gnu::always_inline]] inline void ZorvicCompiler::Run::runRecord(LineCache &c) {
+[[gnu::always_inline]] inline void ZorvicCompiler::Run::runRecord(LineCache &c,
+                                                                  ZorvicLine *tokens) {
     Complex value;
-    if (!Plainly && c.single && parser.singleRuns(*c.single)) [[likely]] {
+    if (!Plainly && c.form != LineCache::Longer && parser.singleRuns(*c.plan)) [[likely]] {
         position = runSingleLine(c, position);
         return;
     } else {
         switch (c.kind) {
         case LineCache::Blank:
         case LineCache::Marker: return;
-        case LineCache::Plain: return line(c.tokens);
-        case LineCache::Print: return print<Plainly>(c);
+        case LineCache::Plain: return line(Plainly ? std::move(*tokens) : c.rare->tokens);
+        case LineCache::Print: return print<Plainly>(c, tokens);
         case LineCache::Goto:
         case LineCache::Call:
             if (!program.labelsUnchangedSince(c.labelsSeen)) {
@@ -408,7 +437,7 @@ template <bool Plainly>
         case LineCache::Until: break;
         }
         // The statements of one expression share one place of evaluation.
-        value = evaluateIn<Plainly>(c, c.expression, c.from);
+        value = evaluateIn<Plainly>(c, tokens);
     }
     position = concludeFrom(c, value, position);
 }
@@ -447,13 +476,14 @@ inline std::size_t ZorvicCompiler::Run::branchFrom(LineCache &c, bool holds, std
     return position;
 }
 
-template <bool Plainly> [[gnu::noinline]] void ZorvicCompiler::Run::print(LineCache &c) {
+template <bool Plainly>
+[[gnu::noinline]] void ZorvicCompiler::Run::print(LineCache &c, ZorvicLine *tokens) {
     for (PrintItem &item : c.rare->items) {
         if (item.to == item.from)
             engine.output += item.text;
         else
             engine.output +=
-                Parser::valueText(evaluateIn<Plainly>(c, item.expression, item.from, item.to));
+                Parser::valueText(evaluateIn<Plainly>(c, tokens, &item));
     }
 }
 

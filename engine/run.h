@@ -109,22 +109,24 @@ struct ZorvicCompiler::Run {
     // Lines that read input, define things or report statement errors are no record
     // (kind Plain) and go the plain way every time.
 
-    // An expression of a record: its plan slot and, once made, the plan itself.
-    struct Planned {
-        PlanSlot slot;
-        const Plan *plan = nullptr;
-    };
+    // An expression's plan, once made, and whether making it was tried (a plan that
+    // cannot be made is not tried again: the expression is reduced from the tokens).
+    using PlanPointer = std::shared_ptr<const Plan>;
 
+    static_assert(std::uint64_t{kMaxProgramBytes} < (std::uint64_t{1} << 32));
     struct PrintItem {
-        std::uint32_t from, to; // the tokens of a run; a string when to == from
-        Planned expression;
+        std::uint32_t from, to; // the tokens of a run (32 bits: the program text's bound
+                                // bounds a line's); a string when to == from
+        PlanPointer plan;
+        bool planTried = false;
         std::string text; // the string
     };
 
-    // A record is kept for every line that runs more than once, so it is small: what
-    // only a print or a jump needs is apart (Rare), and where its expression starts
-    // takes 32 bits, which the bound on a program's text allows.
-    static_assert(std::uint64_t{kMaxProgramBytes} < (std::uint64_t{1} << 32));
+    // A record is kept for every line that runs more than once, so it is small: 64
+    // bytes, a cache line. What only a print, a jump or a line without a plan needs is apart (Rare);
+    // a jump's labels version shares the room of the one instruction, which a jump
+    // has not; a target takes 32 bits, as records are made only for programs of fewer
+    // lines (kMaxRecordedLines).
     struct LineCache {
         enum Kind : std::uint8_t {
             Plain,
@@ -155,21 +157,27 @@ struct ZorvicCompiler::Run {
             Nothing,
         };
         Onward onward = Alone;
-        bool test = false;      // if, until: the single instruction is a test (isTest)
-        bool skipKnown = false; // if: `target` is known
-        std::uint32_t from = 0; // where the expression or condition starts
-        std::size_t target = 0; // until: where the search for its repeat stops;
-                                // goto, call: the label line; if: where it skips to
-        Planned expression;
-        // The expression's plan when that is one instruction, the instruction and the
-        // plan's literals: a loop's commonest line runs from the record alone.
+        // Whether the expression's plan is one instruction (`instruction`), and
+        // whether that is a test (isTest) the condition of an if or until reads.
+        enum Form : std::uint8_t { Longer, OneValue, OneTest };
+        Form form = Longer;
+        bool skipKnown : 1 = false; // if: `target` is known
+        bool planTried : 1 = false; // the expression's plan (made or found impossible)
+        std::uint32_t target = 0;   // until: where the search for its repeat stops;
+                                    // goto, call: the label line; if: where it skips to
+        PlanPointer plan;           // of the expression, if, until
+        // The expression's plan when that is one instruction: the instruction and the
+        // plan's literals, so that a loop's commonest line runs from the record alone.
         // Such a line runs there when it reaches at most kSingleReach levels: its own
-        // and a group entered and left at once, as the index of acc += a[k].
-        const Plan *single = nullptr;
-        const Instr *instruction = nullptr;
-        const Complex *literals = nullptr;
-        std::uint64_t labelsSeen = 0; // goto, call: the labels' version when target was found
-        ZorvicLine tokens;            // Plain lines, and lines with an expression that has no plan
+        // and a group entered and left at once, as the index of acc += a[k]. A goto
+        // or call keeps the labels' version when its target was found in that room.
+        union {
+            struct {
+                const Instr *instruction;
+                const Complex *literals;
+            } one = {nullptr, nullptr};
+            std::uint64_t labelsSeen;
+        };
         // The record of the next line, once a loop has gone on to it from this one
         // (runRecorded): the commonest step needs no search. `afterTarget` is the
         // same for the line after `target`, where a jump, an until or a false if
@@ -177,12 +185,13 @@ struct ZorvicCompiler::Run {
         LineCache *after = nullptr;
         LineCache *afterTarget = nullptr;
         void setTarget(std::size_t t) {
-            target = t;
+            target = static_cast<std::uint32_t>(t);
             afterTarget = nullptr;
         }
         struct Rare {
             std::vector<PrintItem> items; // print
             std::string label;            // goto, call
+            ZorvicLine tokens;            // Plain lines, and lines with an expression that has no plan
         };
         std::unique_ptr<Rare> rare;
         Rare &rareParts() {
@@ -190,7 +199,12 @@ struct ZorvicCompiler::Run {
                 rare = std::make_unique<Rare>();
             return *rare;
         }
+        // Where the expression or condition starts among the line's tokens.
+        std::size_t from() const { return kind == If || kind == Until ? 1 : 0; }
     };
+    static_assert(sizeof(LineCache) <= 64);
+    // Records hold lines by 32-bit positions; the line past the last is one too.
+    static constexpr std::size_t kMaxRecordedLines = ~std::uint32_t(0) - 1;
 
     // The records, in chunks that never move, so that a record stays where it is (and
     // so do the pointers to it) until the records are cleared, and a large program's
@@ -266,10 +280,13 @@ struct ZorvicCompiler::Run {
     template <class Line>
     void analyseKind(LineCache &c, const Line &tokens, std::size_t at, bool typed);
     static bool needsTokens(const LineCache &c);
-    // Runs a record of one run, its expressions reduced plainly.
-    void runPlainly(LineCache &c);
-    template <bool Plainly> [[gnu::always_inline]] inline void runRecord(LineCache &c);
-    template <bool Plainly> [[gnu::noinline]] void print(LineCache &c);
+    // Runs a record of one run, its expressions reduced plainly from `tokens`.
+    void runPlainly(LineCache &c, ZorvicLine &tokens);
+    // `tokens`: the line's, for a record of one run (Plainly); a kept record's are in
+    // its rare part, where it has them.
+    template <bool Plainly>
+    [[gnu::always_inline]] inline void runRecord(LineCache &c, ZorvicLine *tokens = nullptr);
+    template <bool Plainly> [[gnu::noinline]] void print(LineCache &c, ZorvicLine *tokens);
     // Runs the lines from `position` on while each is a record that needs nothing of
     // the main loop but its checks (an expression, if, until or print, a known jump,
     // a return from a call, a marker), with those checks made here: a loop's lines
@@ -294,10 +311,12 @@ struct ZorvicCompiler::Run {
     // where the run goes on from.
     [[gnu::always_inline]] inline std::size_t branchFrom(LineCache &c, bool holds,
                                                          std::size_t at);
+    // The value of the record's expression, or of a print item's (`item`).
     template <bool Plainly>
-    [[gnu::always_inline]] inline Complex evaluateIn(LineCache &c, Planned &e, std::size_t from,
-                                                     std::size_t to = std::dynamic_extent);
-    [[gnu::noinline]] Complex planIn(LineCache &c, Planned &e, std::size_t from, std::size_t to);
+    [[gnu::always_inline]] inline Complex evaluateIn(LineCache &c, ZorvicLine *tokens,
+                                                     PrintItem *item = nullptr);
+    [[gnu::noinline]] Complex planIn(LineCache &c, PrintItem *item);
+    void planMade(LineCache &c);
 };
 
 } // namespace Vesk

@@ -38,11 +38,10 @@ void ZorvicCompiler::Run::line(ZorvicLine tokens) {
     if (tokens.empty())
         return;
     LineCache record;
-    record.tokens = std::move(tokens);
-    analyse(record, record.tokens, position, typed);
+    analyse(record, tokens, position, typed);
     if (record.kind != LineCache::Plain)
-        return runPlainly(record);
-    ZorvicLine &rest = record.tokens;
+        return runPlainly(record, tokens);
+    ZorvicLine &rest = tokens;
     if (rest.front().kind != FunctionName)
         return expression(std::move(rest));
     const std::string &name = rest.front().text;

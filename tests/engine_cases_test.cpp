@@ -168,6 +168,21 @@ TEST(Facade, ExecutedLinesRunInLoops) {
     EXPECT_EQ(engine.errorText(), "");
 }
 
+// A list given as a token has no plan: a line that holds one is reduced from its
+// tokens every time it runs, also once it has a record.
+TEST(Facade, AGivenListIsReducedInLoops) {
+    ZorvicCompiler engine;
+    ZorvicFile lines = engine.loadText("s = 0\nn = 0\nrepeat\nn += 1\ns += sum 0\nuntil n == 3\nprint s");
+    Token list;
+    list.kind = List;
+    list.elements = {Token::number(1), Token::number(2), Token::number(3)};
+    ASSERT_EQ(lines.at(4).size(), 4u);
+    lines[4].back() = list;
+    engine.execute(lines);
+    EXPECT_EQ(engine.outputText(), "18");
+    EXPECT_EQ(engine.errorText(), "");
+}
+
 // A stream that could not be opened is reported as unreadable, not read.
 TEST(Facade, AnUnopenedProgramFileIsAnError) {
     ProgramFile file((std::filesystem::temp_directory_path() / "zorvic-no-such-dir" / "x.zv").string());
