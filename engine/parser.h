@@ -169,8 +169,14 @@ public:
     [[gnu::always_inline]] inline Complex runSingle(const Plan &plan);
     [[gnu::always_inline]] inline Complex runSingle(const Plan &plan, const Instr &i,
                                                     const Complex *literals);
+    template <std::uint8_t Op> // an Instr::Op
+    [[gnu::always_inline]] inline Complex runSingleAs(const Plan &plan, const Instr &i,
+                                                      const Complex *literals);
     [[gnu::always_inline]] inline bool testSingle(const Plan &plan, const Instr &i,
                                                   const Complex *literals);
+    template <std::uint8_t Code> // a BinaryCode that is a test
+    [[gnu::always_inline]] inline bool testSingleAs(const Plan &plan, const Instr &i,
+                                                    const Complex *literals);
     [[gnu::noinline]] Complex runLonger(const Plan &plan);
     // A record's expression that is more than one instruction (planned.h): mostly a
     // straight one, with calls or without, which runs at once; any other through

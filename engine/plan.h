@@ -147,6 +147,15 @@ struct Instr {
 #define ZORVIC_OTHER_INSTRUCTIONS(X)                                                               \
     X(Call) X(InlineCall) X(Operate) X(Touch) X(Enter) X(Leave) X(Generic)
 
+// Plans and the recorded lines of a loop run threaded where the compiler has labels
+// as values (GCC, clang), unless the build asks for the switch
+// (ZORVIC_SWITCH_DISPATCH), which the sanitizer build runs.
+#if defined(__GNUC__) && !defined(ZORVIC_SWITCH_DISPATCH)
+#define ZORVIC_THREADED_DISPATCH 1
+#else
+#define ZORVIC_THREADED_DISPATCH 0
+#endif
+
 namespace instruction_order {
 #define ZORVIC_LISTED(op) Instr::op,
 inline constexpr Instr::Op listed[] = {ZORVIC_COMPUTING_INSTRUCTIONS(ZORVIC_LISTED)
@@ -159,6 +168,9 @@ constexpr bool inOrder() {
     return std::size(listed) == Instr::Generic + 1;
 }
 static_assert(inOrder(), "the lists must name every Instr::Op, in order");
+#define ZORVIC_COUNTED(op) +1
+inline constexpr std::size_t computingCount = 0 ZORVIC_COMPUTING_INSTRUCTIONS(ZORVIC_COUNTED);
+#undef ZORVIC_COUNTED
 } // namespace instruction_order
 
 // Small plans keep their registers on the stack; recursion through function bodies

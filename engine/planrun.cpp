@@ -11,14 +11,6 @@
 
 #include <cmath>
 
-// Plans run threaded where the compiler has labels as values (GCC, clang), unless the
-// build asks for the switch (ZORVIC_SWITCH_DISPATCH), which the sanitizer build runs.
-#if defined(__GNUC__) && !defined(ZORVIC_SWITCH_DISPATCH)
-#define ZORVIC_THREADED_DISPATCH 1
-#else
-#define ZORVIC_THREADED_DISPATCH 0
-#endif
-
 namespace Vesk {
 
 // The uncommon paths of a running plan (planrun.h).

@@ -178,6 +178,12 @@ struct Parser::PlanRun {
         Complex r = y(i, reg), l = x(i, reg);
         return holds(static_cast<BinaryCode>(i.code), l, r);
     }
+    // The same when the test is known.
+    template <BinaryCode Code>
+    [[gnu::always_inline]] bool testAs(const Instr &i, const Complex *reg) const {
+        Complex r = y(i, reg), l = x(i, reg);
+        return holds(Code, l, r);
+    }
 
     // The uncommon paths (planrun.cpp): messages, the steps the lowering left as
     // they are, and operands handed to the plain evaluation's operations as tokens.
@@ -213,12 +219,27 @@ struct Parser::PlanRun {
     return run.compute(i, literals);
 }
 
+// The same when the instruction's operation is known.
+template <std::uint8_t Op>
+[[gnu::always_inline]] inline Complex Parser::runSingleAs(const Plan &plan, const Instr &i,
+                                                         const Complex *literals) {
+    PlanRun run{*this, plan, nullptr};
+    return run.computeAs<static_cast<Instr::Op>(Op)>(i, literals);
+}
+
 // A plan of one test instruction (isTest) as a branch reads it: whether its value is
 // not zero.
 [[gnu::always_inline]] inline bool Parser::testSingle(const Plan &plan, const Instr &i,
                                                       const Complex *literals) {
     PlanRun run{*this, plan, nullptr};
     return run.test(i, literals);
+}
+
+template <std::uint8_t Code>
+[[gnu::always_inline]] inline bool Parser::testSingleAs(const Plan &plan, const Instr &i,
+                                                       const Complex *literals) {
+    PlanRun run{*this, plan, nullptr};
+    return run.testAs<static_cast<BinaryCode>(Code)>(i, literals);
 }
 
 } // namespace Vesk

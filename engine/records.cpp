@@ -156,9 +156,11 @@ void ZorvicCompiler::Run::planMade(LineCache &c) {
         c.form = test ? LineCache::OneTest : LineCache::OneValue;
         // An if or until whose condition is not a test (if x) goes on as
         // Evaluated: it is rare, and the common two need not ask which they are.
-        const bool common = test || c.kind == LineCache::Expression;
+        const bool common =
+            test || (c.kind == LineCache::Expression && i.op < instruction_order::computingCount);
         if (plan->depthNeeded <= kSingleReach && common)
-            c.onward = test ? LineCache::SingleTest : LineCache::Single;
+            c.onward = test ? LineCache::testOf(static_cast<BinaryCode>(i.code))
+                            : LineCache::singleOf(i.op);
     }
 }
 
@@ -352,49 +354,125 @@ bool ZorvicCompiler::Run::runRecorded() {
         }
         return true;
     };
-    while (record) {
-        LineCache &c = *record;
-        bool more;
-        // Tests in the order of how common the lines are, rather than a switch
-        // (measured slower).
-        if (c.onward == LineCache::Single) {
-            more = goOn(c, expressionFrom(singleValue(c, at, failed), at), true);
-        } else if (c.onward == LineCache::SingleTest) {
+    // Each kind of line has its handler, and a line of one instruction of a common
+    // operation or test one of its own (kOwnOperations, kOwnTests), so that the
+    // line's dispatch is also the instruction's. Where the compiler has labels as
+    // values, each handler jumps to the next line's own (one indirect jump a line,
+    // where a chain of tests took seven instructions); elsewhere the handlers are the
+    // cases of one switch. A handler ends with ZORVIC_GO_ON(whether the run goes on);
+    // a line the main loop is to run leaves with ZORVIC_LEAVE.
+#if ZORVIC_THREADED_DISPATCH
+#define ZORVIC_SINGLE_ADDRESS(op) &&line_Single_##op,
+#define ZORVIC_TEST_ADDRESS(code) &&line_Test_##code,
+    static const void *const handlers[] = {
+        &&line_Alone,     &&line_Evaluated, &&line_Printed,
+        &&line_Jump,      &&line_Back,      &&line_Nothing,
+        &&line_AnySingle, &&line_AnyTest,   ZORVIC_OWN_OPERATIONS(ZORVIC_SINGLE_ADDRESS)
+        ZORVIC_OWN_TESTS(ZORVIC_TEST_ADDRESS)};
+#undef ZORVIC_SINGLE_ADDRESS
+#undef ZORVIC_TEST_ADDRESS
+    static_assert(std::size(handlers) == LineCache::End);
+#define ZORVIC_LINE(name, value) line_##name:
+#define ZORVIC_GO_ON(more)                                                                         \
+    do {                                                                                           \
+        if (!(more) || !record)                                                                    \
+            goto leave;                                                                            \
+        goto *handlers[record->onward];                                                            \
+    } while (false)
+#define ZORVIC_LEAVE goto leave
+    if (!record)
+        goto leave;
+    goto *handlers[record->onward];
+#else
+#define ZORVIC_LINE(name, value) case value:
+#define ZORVIC_GO_ON(more)                                                                         \
+    do {                                                                                           \
+        if (!(more))                                                                               \
+            goto leave;                                                                            \
+        goto dispatch;                                                                             \
+    } while (false)
+#define ZORVIC_LEAVE goto leave
+dispatch:
+    if (!record)
+        goto leave;
+    switch (static_cast<int>(record->onward)) {
+#endif
+#define ZORVIC_SINGLE_LINE(op)                                                                     \
+    ZORVIC_LINE(Single_##op, LineCache::singleOf(Instr::op)) {                                     \
+        LineCache &c = *record;                                                                    \
+        const Complex value = parser.runSingleAs<Instr::op>(*c.plan, *c.one.instruction,          \
+                                                            c.one.literals);                       \
+        noteErrors(at, failed);                                                                    \
+        ZORVIC_GO_ON(goOn(c, expressionFrom(value, at), true));                                    \
+    }
+        ZORVIC_OWN_OPERATIONS(ZORVIC_SINGLE_LINE)
+#undef ZORVIC_SINGLE_LINE
+#define ZORVIC_TEST_LINE(code)                                                                     \
+    ZORVIC_LINE(Test_##code, LineCache::testOf(BinaryCode::code)) {                                \
+        LineCache &c = *record;                                                                    \
+        const bool yes = parser.testSingleAs<static_cast<std::uint8_t>(BinaryCode::code)>(         \
+            *c.plan, *c.one.instruction, c.one.literals);                                          \
+        noteErrors(at, failed);                                                                    \
+        const std::size_t next = branchFrom(c, yes, at);                                           \
+        ZORVIC_GO_ON(next == at ? goOn(c, next, true) : goOn(c, next, false));                     \
+    }
+        ZORVIC_OWN_TESTS(ZORVIC_TEST_LINE)
+#undef ZORVIC_TEST_LINE
+        ZORVIC_LINE(AnySingle, LineCache::AnySingle) {
+            LineCache &c = *record;
+            ZORVIC_GO_ON(goOn(c, expressionFrom(singleValue(c, at, failed), at), true));
+        }
+        ZORVIC_LINE(AnyTest, LineCache::AnyTest) {
+            LineCache &c = *record;
             const std::size_t next = branchFrom(c, singleTest(c, at, failed), at);
-            more = next == at ? goOn(c, next, true) : goOn(c, next, false);
-        } else if (c.onward == LineCache::Jump) {
+            ZORVIC_GO_ON(next == at ? goOn(c, next, true) : goOn(c, next, false));
+        }
+        ZORVIC_LINE(Jump, LineCache::Jump) {
+            LineCache &c = *record;
             if (!jumpKnown(c))
-                break;
-            more = goOn(c, jumped(c.target, c.kind == LineCache::Call, at), false);
-        } else if (c.onward == LineCache::Evaluated) {
+                ZORVIC_LEAVE;
+            ZORVIC_GO_ON(goOn(c, jumped(c.target, c.kind == LineCache::Call, at), false));
+        }
+        ZORVIC_LINE(Evaluated, LineCache::Evaluated) {
             // An evaluation reports what it meets through the parser, the nesting
             // limit and the used-up work budget too: nothing changes how deep the
             // next line may go without an error that hands the run back. It reads
             // nothing of the run's position (the plan is made).
+            LineCache &c = *record;
             engine.currentLine = static_cast<long>(at) + 1;
-            const std::size_t next =
-                concludeFrom(c, evaluateIn<false>(c, nullptr), at);
+            const std::size_t next = concludeFrom(c, evaluateIn<false>(c, nullptr), at);
             failed = engine.errorFlag || parser.stopRequested();
-            more = next == at ? goOn(c, next, true) : goOn(c, next, false);
-        } else if (c.onward == LineCache::Printed) {
+            ZORVIC_GO_ON(next == at ? goOn(c, next, true) : goOn(c, next, false));
+        }
+        ZORVIC_LINE(Printed, LineCache::Printed) {
             // An item without a plan yet makes it from the line's tokens (planIn).
+            LineCache &c = *record;
             position = at;
             engine.currentLine = static_cast<long>(at) + 1;
             print<false>(c, nullptr);
             failed = engine.errorFlag || parser.stopRequested();
-            more = goOn(c, at, true);
-        } else if (c.onward == LineCache::Back) {
-            if (engine.callStack.empty())
-                break;
-            more = goOn(c, returned(), false);
-        } else if (c.onward == LineCache::Nothing) {
-            more = goOn(c, at, true);
-        } else {
-            break;
+            ZORVIC_GO_ON(goOn(c, at, true));
         }
-        if (!more)
-            break;
+        ZORVIC_LINE(Back, LineCache::Back) {
+            LineCache &c = *record;
+            if (engine.callStack.empty())
+                ZORVIC_LEAVE;
+            ZORVIC_GO_ON(goOn(c, returned(), false));
+        }
+        ZORVIC_LINE(Nothing, LineCache::Nothing) {
+            ZORVIC_GO_ON(goOn(*record, at, true));
+        }
+        ZORVIC_LINE(Alone, LineCache::Alone) {
+            ZORVIC_LEAVE;
+        }
+#if !ZORVIC_THREADED_DISPATCH
+    default: ZORVIC_LEAVE;
     }
+#endif
+#undef ZORVIC_LINE
+#undef ZORVIC_GO_ON
+#undef ZORVIC_LEAVE
+leave:
     position = at;
     const std::uint64_t executed = limit - left - round;
     // Past the last recorded line (at the program's end, say) a stop request is looked

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <span>
@@ -122,6 +123,19 @@ struct ZorvicCompiler::Run {
         std::string text; // the string
     };
 
+    // The operations of a line's one instruction, and the tests of an if or until on
+    // one, that have handlers of their own in the loop of recorded lines
+    // (runRecorded): the common ones, an assignment and a comparison. Each handler
+    // inlines its operation; more would only make the loop's code larger.
+#define ZORVIC_OWN_OPERATIONS(X) X(Store) X(Update) X(AddTo)
+#define ZORVIC_OWN_TESTS(X) X(Less) X(Greater) X(LessEqual) X(GreaterEqual) X(Equal) X(NotEqual)
+#define ZORVIC_OWN_OPERATION(op) Instr::op,
+#define ZORVIC_OWN_TEST(code) BinaryCode::code,
+    static constexpr Instr::Op kOwnOperations[] = {ZORVIC_OWN_OPERATIONS(ZORVIC_OWN_OPERATION)};
+    static constexpr BinaryCode kOwnTests[] = {ZORVIC_OWN_TESTS(ZORVIC_OWN_TEST)};
+#undef ZORVIC_OWN_OPERATION
+#undef ZORVIC_OWN_TEST
+
     // A record is kept for every line that runs more than once, so it is small: 64
     // bytes, a cache line. What only a print, a jump or a line without a plan needs is apart (Rare);
     // a jump's labels version shares the room of the one instruction, which a jump
@@ -148,14 +162,31 @@ struct ZorvicCompiler::Run {
         // only by the main loop.
         enum Onward : std::uint8_t {
             Alone,
-            Single,
-            SingleTest,
             Evaluated,
             Printed,
             Jump,
             Back,
             Nothing,
+            // One instruction: its value, or its test as a branch reads it. The common
+            // operations and tests have handlers of their own (kOwnOperations, kOwnTests).
+            AnySingle,
+            AnyTest,
+            Single, // + the operation's place in kOwnOperations
+            Test = Single + std::size(kOwnOperations), // + the test's place in kOwnTests
+            End = Test + std::size(kOwnTests),
         };
+        static constexpr Onward singleOf(Instr::Op op) {
+            for (std::size_t k = 0; k < std::size(kOwnOperations); ++k)
+                if (kOwnOperations[k] == op)
+                    return static_cast<Onward>(Single + k);
+            return AnySingle;
+        }
+        static constexpr Onward testOf(BinaryCode code) {
+            for (std::size_t k = 0; k < std::size(kOwnTests); ++k)
+                if (kOwnTests[k] == code)
+                    return static_cast<Onward>(Test + k);
+            return AnyTest;
+        }
         Onward onward = Alone;
         // Whether the expression's plan is one instruction (`instruction`), and
         // whether that is a test (isTest) the condition of an if or until reads.
@@ -256,7 +287,7 @@ struct ZorvicCompiler::Run {
     void forgetRecent() {
         std::fill(std::begin(recentRecords), std::end(recentRecords), RecentRecord{});
     }
-    LineCache *recentRecord(std::size_t at) const {
+    [[gnu::always_inline]] LineCache *recentRecord(std::size_t at) const {
         const RecentRecord &recent = recentRecords[at % kRecentRecords];
         return recent.line == at + 1 ? recent.record : nullptr;
     }
