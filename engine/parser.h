@@ -274,8 +274,10 @@ private:
     }
     // Whether `levels` more levels can be entered with every check passing, so that a
     // plan that reaches no deeper may skip the checks.
+    // The stop flag is read here itself: the call of stopRequested (an override) was
+    // not inlined on the way into every straight plan.
     [[gnu::always_inline]] bool roomFor(std::uint32_t levels) const {
-        return depthAllows(levels) && !stopRequested();
+        return depthAllows(levels) && !stopRequested_.load(std::memory_order_relaxed);
     }
 
     template <class List> void lexLine(const std::string &source, List &list) const;
