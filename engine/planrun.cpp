@@ -263,10 +263,13 @@ template <bool WithCalls> Complex Parser::runStraightAs(const Plan &plan) {
     // a register; or makes the call (which reports what ends it), and the copy is
     // skipped. As a call does, it reads the argument (which may report an undefined
     // variable) before it spends the budget; a spend that fails has reported, and the
-    // call then abandons the plan at once without reading the argument again.
+    // call then abandons the plan at once without reading the argument again. A stop
+    // request needs no look here: the plan's run looked before it started (roomFor),
+    // a call made since would have unwound, and the copy is a few computing
+    // instructions, which look no more than those of a straight plan do.
     auto copyRuns = [&](const Instr &i) __attribute__((always_inline)) {
         const InlinedBody &b = plan.inlined[i.code];
-        if (b.function->planSlot.plan != b.body || stopRequested()) [[unlikely]]
+        if (b.function->planSlot.plan != b.body) [[unlikely]]
             return false;
         if (i.modeX() != Instr::InRegister)
             reg[b.argument] = run.x(i, reg);

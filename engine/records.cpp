@@ -437,10 +437,12 @@ dispatch:
             // An evaluation reports what it meets through the parser, the nesting
             // limit and the used-up work budget too: nothing changes how deep the
             // next line may go without an error that hands the run back. It reads
-            // nothing of the run's position (the plan is made).
+            // nothing of the run's position (the plan is made), and only a message
+            // it reports reads the current line.
             LineCache &c = *record;
-            engine.currentLine = static_cast<long>(at) + 1;
-            const std::size_t next = concludeFrom(c, evaluateIn<false>(c, nullptr), at);
+            const Complex value = parser.runRecordPlan(*c.plan);
+            noteErrors(at, failed);
+            const std::size_t next = concludeFrom(c, value, at);
             failed = engine.errorFlag || parser.stopRequested();
             ZORVIC_GO_ON(next == at ? goOn(c, next, true) : goOn(c, next, false));
         }
