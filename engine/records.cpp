@@ -159,8 +159,7 @@ void ZorvicCompiler::Run::planMade(LineCache &c) {
         const bool common =
             test || (c.kind == LineCache::Expression && i.op < instruction_order::computingCount);
         if (plan->depthNeeded <= kSingleReach && common)
-            c.onward = test ? LineCache::testOf(static_cast<BinaryCode>(i.code))
-                            : LineCache::singleOf(i.op);
+            c.onward = test ? LineCache::testOf(i) : LineCache::singleOf(i);
     }
 }
 
@@ -400,8 +399,8 @@ dispatch:
 #define ZORVIC_SINGLE_LINE(op)                                                                     \
     ZORVIC_LINE(Single_##op, LineCache::singleOf(Instr::op)) {                                     \
         LineCache &c = *record;                                                                    \
-        const Complex value = parser.runSingleAs<Instr::op>(*c.plan, *c.one.instruction,          \
-                                                            c.one.literals);                       \
+        const Complex value =                                                                      \
+            parser.runSingleAs<Instr::op>(*c.plan, c.ownInstruction(), c.one.literals);            \
         noteErrors(at, failed);                                                                    \
         ZORVIC_GO_ON(goOn(c, expressionFrom(value, at), true));                                    \
     }
@@ -411,7 +410,7 @@ dispatch:
     ZORVIC_LINE(Test_##code, LineCache::testOf(BinaryCode::code)) {                                \
         LineCache &c = *record;                                                                    \
         const bool yes = parser.testSingleAs<static_cast<std::uint8_t>(BinaryCode::code)>(         \
-            *c.plan, *c.one.instruction, c.one.literals);                                          \
+            *c.plan, c.ownInstruction(), c.one.literals);                                          \
         noteErrors(at, failed);                                                                    \
         const std::size_t next = branchFrom(c, yes, at);                                           \
         ZORVIC_GO_ON(next == at ? goOn(c, next, true) : goOn(c, next, false));                     \

@@ -175,6 +175,11 @@ struct ZorvicCompiler::Run {
             Test = Single + std::size(kOwnOperations), // + the test's place in kOwnTests
             End = Test + std::size(kOwnTests),
         };
+        // The handlers of their own take a variable on the left and a register (a
+        // literal) on the right, the commonest operands (n += 1, until n == 10).
+        static constexpr bool ownOperands(const Instr &i) {
+            return i.inX == Instr::InVariable && i.inY == Instr::InRegister;
+        }
         static constexpr Onward singleOf(Instr::Op op) {
             for (std::size_t k = 0; k < std::size(kOwnOperations); ++k)
                 if (kOwnOperations[k] == op)
@@ -186,6 +191,19 @@ struct ZorvicCompiler::Run {
                 if (kOwnTests[k] == code)
                     return static_cast<Onward>(Test + k);
             return AnyTest;
+        }
+        static Onward singleOf(const Instr &i) {
+            return ownOperands(i) ? singleOf(i.op) : AnySingle;
+        }
+        static Onward testOf(const Instr &i) {
+            return ownOperands(i) ? testOf(static_cast<BinaryCode>(i.code)) : AnyTest;
+        }
+        // The instruction with the operands' places known, as the handlers read it.
+        [[gnu::always_inline]] Instr ownInstruction() const {
+            Instr known = *one.instruction;
+            known.inX = Instr::InVariable;
+            known.inY = Instr::InRegister;
+            return known;
         }
         Onward onward = Alone;
         // Whether the expression's plan is one instruction (`instruction`), and
