@@ -361,15 +361,20 @@ bool ZorvicCompiler::Run::runRecorded() {
     // cases of one switch. A handler ends with ZORVIC_GO_ON(whether the run goes on);
     // a line the main loop is to run leaves with ZORVIC_LEAVE.
 #if ZORVIC_THREADED_DISPATCH
-#define ZORVIC_SINGLE_ADDRESS(op) &&line_Single_##op,
-#define ZORVIC_TEST_ADDRESS(code) &&line_Test_##code,
+#define ZORVIC_SINGLE_ADDRESS(op) &&line_Single_##op##_VariableAndLiteral,
+#define ZORVIC_SINGLE_ADDRESS2(op) &&line_Single_##op##_TwoVariables,
+#define ZORVIC_TEST_ADDRESS(code) &&line_Test_##code##_VariableAndLiteral,
+#define ZORVIC_TEST_ADDRESS2(code) &&line_Test_##code##_TwoVariables,
     static const void *const handlers[] = {
         &&line_Alone,     &&line_Evaluated, &&line_Printed,
         &&line_Jump,      &&line_Back,      &&line_Nothing,
         &&line_AnySingle, &&line_AnyTest,   ZORVIC_OWN_OPERATIONS(ZORVIC_SINGLE_ADDRESS)
-        ZORVIC_OWN_TESTS(ZORVIC_TEST_ADDRESS)};
+        ZORVIC_OWN_OPERATIONS(ZORVIC_SINGLE_ADDRESS2) ZORVIC_OWN_TESTS(ZORVIC_TEST_ADDRESS)
+        ZORVIC_OWN_TESTS(ZORVIC_TEST_ADDRESS2)};
 #undef ZORVIC_SINGLE_ADDRESS
+#undef ZORVIC_SINGLE_ADDRESS2
 #undef ZORVIC_TEST_ADDRESS
+#undef ZORVIC_TEST_ADDRESS2
     static_assert(std::size(handlers) == LineCache::End);
 #define ZORVIC_LINE(name, value) line_##name:
 #define ZORVIC_GO_ON(more)                                                                         \
@@ -396,27 +401,37 @@ dispatch:
         goto leave;
     switch (static_cast<int>(record->onward)) {
 #endif
-#define ZORVIC_SINGLE_LINE(op)                                                                     \
-    ZORVIC_LINE(Single_##op, LineCache::singleOf(Instr::op)) {                                     \
+#define ZORVIC_SINGLE_LINE(op, places)                                                             \
+    ZORVIC_LINE(Single_##op##_##places, LineCache::singleOf(Instr::op, LineCache::places)) {       \
         LineCache &c = *record;                                                                    \
-        const Complex value =                                                                      \
-            parser.runSingleAs<Instr::op>(*c.plan, c.ownInstruction(), c.one.literals);            \
+        const Complex value = parser.runSingleAs<Instr::op>(                                      \
+            *c.plan, c.ownInstruction<LineCache::places>(), c.one.literals);                       \
         noteErrors(at, failed);                                                                    \
         ZORVIC_GO_ON(goOn(c, expressionFrom(value, at), true));                                    \
     }
-        ZORVIC_OWN_OPERATIONS(ZORVIC_SINGLE_LINE)
+#define ZORVIC_SINGLE_LINE1(op) ZORVIC_SINGLE_LINE(op, VariableAndLiteral)
+#define ZORVIC_SINGLE_LINE2(op) ZORVIC_SINGLE_LINE(op, TwoVariables)
+        ZORVIC_OWN_OPERATIONS(ZORVIC_SINGLE_LINE1)
+        ZORVIC_OWN_OPERATIONS(ZORVIC_SINGLE_LINE2)
 #undef ZORVIC_SINGLE_LINE
-#define ZORVIC_TEST_LINE(code)                                                                     \
-    ZORVIC_LINE(Test_##code, LineCache::testOf(BinaryCode::code)) {                                \
+#undef ZORVIC_SINGLE_LINE1
+#undef ZORVIC_SINGLE_LINE2
+#define ZORVIC_TEST_LINE(code, places)                                                             \
+    ZORVIC_LINE(Test_##code##_##places, LineCache::testOf(BinaryCode::code, LineCache::places)) {  \
         LineCache &c = *record;                                                                    \
         const bool yes = parser.testSingleAs<static_cast<std::uint8_t>(BinaryCode::code)>(         \
-            *c.plan, c.ownInstruction(), c.one.literals);                                          \
+            *c.plan, c.ownInstruction<LineCache::places>(), c.one.literals);                       \
         noteErrors(at, failed);                                                                    \
         const std::size_t next = branchFrom(c, yes, at);                                           \
         ZORVIC_GO_ON(next == at ? goOn(c, next, true) : goOn(c, next, false));                     \
     }
-        ZORVIC_OWN_TESTS(ZORVIC_TEST_LINE)
+#define ZORVIC_TEST_LINE1(code) ZORVIC_TEST_LINE(code, VariableAndLiteral)
+#define ZORVIC_TEST_LINE2(code) ZORVIC_TEST_LINE(code, TwoVariables)
+        ZORVIC_OWN_TESTS(ZORVIC_TEST_LINE1)
+        ZORVIC_OWN_TESTS(ZORVIC_TEST_LINE2)
 #undef ZORVIC_TEST_LINE
+#undef ZORVIC_TEST_LINE1
+#undef ZORVIC_TEST_LINE2
         ZORVIC_LINE(AnySingle, LineCache::AnySingle) {
             LineCache &c = *record;
             ZORVIC_GO_ON(goOn(c, expressionFrom(singleValue(c, at, failed), at), true));

@@ -160,6 +160,11 @@ struct ZorvicCompiler::Run {
         // instruction (an expression statement, or an if or until on a test), its
         // expression's plan, its print items, a jump, a return, nothing at all, or
         // only by the main loop.
+        // The handlers of their own take a variable on the left and on the right a
+        // register (a literal) or a variable, the commonest operands (n += 1, until
+        // n == 10, s += n, until k > n).
+        enum Operands : std::uint8_t { VariableAndLiteral, TwoVariables };
+        static constexpr std::size_t kOperandForms = 2;
         enum Onward : std::uint8_t {
             Alone,
             Evaluated,
@@ -171,38 +176,47 @@ struct ZorvicCompiler::Run {
             // operations and tests have handlers of their own (kOwnOperations, kOwnTests).
             AnySingle,
             AnyTest,
-            Single, // + the operation's place in kOwnOperations
-            Test = Single + std::size(kOwnOperations), // + the test's place in kOwnTests
-            End = Test + std::size(kOwnTests),
+            // + the operands' places (Operands) * the count of operations + the
+            // operation's place in kOwnOperations
+            Single,
+            // the same for the tests, in kOwnTests
+            Test = Single + kOperandForms * std::size(kOwnOperations),
+            End = Test + kOperandForms * std::size(kOwnTests),
         };
-        // The handlers of their own take a variable on the left and a register (a
-        // literal) on the right, the commonest operands (n += 1, until n == 10).
-        static constexpr bool ownOperands(const Instr &i) {
-            return i.inX == Instr::InVariable && i.inY == Instr::InRegister;
+        static constexpr int operandsOf(const Instr &i) {
+            if (i.inX != Instr::InVariable)
+                return -1;
+            return i.inY == Instr::InRegister ? VariableAndLiteral
+                   : i.inY == Instr::InVariable ? TwoVariables
+                                                : -1;
         }
-        static constexpr Onward singleOf(Instr::Op op) {
+        static constexpr Onward singleOf(Instr::Op op, Operands places) {
             for (std::size_t k = 0; k < std::size(kOwnOperations); ++k)
                 if (kOwnOperations[k] == op)
-                    return static_cast<Onward>(Single + k);
+                    return static_cast<Onward>(Single + places * std::size(kOwnOperations) + k);
             return AnySingle;
         }
-        static constexpr Onward testOf(BinaryCode code) {
+        static constexpr Onward testOf(BinaryCode code, Operands places) {
             for (std::size_t k = 0; k < std::size(kOwnTests); ++k)
                 if (kOwnTests[k] == code)
-                    return static_cast<Onward>(Test + k);
+                    return static_cast<Onward>(Test + places * std::size(kOwnTests) + k);
             return AnyTest;
         }
         static Onward singleOf(const Instr &i) {
-            return ownOperands(i) ? singleOf(i.op) : AnySingle;
+            const int places = operandsOf(i);
+            return places < 0 ? AnySingle : singleOf(i.op, static_cast<Operands>(places));
         }
         static Onward testOf(const Instr &i) {
-            return ownOperands(i) ? testOf(static_cast<BinaryCode>(i.code)) : AnyTest;
+            const int places = operandsOf(i);
+            return places < 0 ? AnyTest
+                              : testOf(static_cast<BinaryCode>(i.code),
+                                       static_cast<Operands>(places));
         }
         // The instruction with the operands' places known, as the handlers read it.
-        [[gnu::always_inline]] Instr ownInstruction() const {
+        template <Operands Places> [[gnu::always_inline]] Instr ownInstruction() const {
             Instr known = *one.instruction;
             known.inX = Instr::InVariable;
-            known.inY = Instr::InRegister;
+            known.inY = Places == VariableAndLiteral ? Instr::InRegister : Instr::InVariable;
             return known;
         }
         Onward onward = Alone;
