@@ -1,6 +1,7 @@
 // ZorvicCompiler: the facade through which a front end runs one program.
 #pragma once
 
+#include "callstack.h"
 #include "engine_limits.h"
 #include "parser.h"
 #include "programfile.h"
@@ -138,7 +139,7 @@ protected:
     std::unique_ptr<Parser> parser;
     long currentLine = -1;
     std::vector<std::string> keywords;
-    std::vector<std::size_t> callStack; // positions to return to, the last on top
+    CallStack callStack; // positions to return to, the last on top
 
 private:
     struct Run;

@@ -76,13 +76,13 @@ struct ZorvicCompiler::Run {
     // from.
     std::size_t jumped(std::size_t found, bool isCall, std::size_t from) {
         if (isCall)
-            engine.callStack.push_back(from);
+            engine.callStack.push(from);
         return found;
     }
     // A return when a call is pending: the position of that call.
     std::size_t returned() {
         const std::size_t back = engine.callStack.back();
-        engine.callStack.pop_back();
+        engine.callStack.pop();
         return back;
     }
     void exitNow();

@@ -414,6 +414,15 @@ std::vector<LanguageCase> statementCases() {
           "return"},
          "ab",
          ""},
+        // Calls within calls, in a loop, so that the records run them too: each return
+        // goes back after the call that is last pending.
+        {"NestedCallsReturnInOrder",
+         {"n = 0", "repeat", "n += 1", R"(call "a")", R"(print "| ")", "until n == 2", "exit",
+          R"(procedure "a")", R"(print "a" n " ")", R"(call "b")", R"(print "a2 ")", "return",
+          R"(procedure "b")", R"(print "b ")", R"(call "c")", R"(print "b2 ")", "return",
+          R"(procedure "c")", R"(print "c ")", "return"},
+         "a1 b c b2 a2 | a2 b c b2 a2 | ",
+         ""},
         {"StringLineIsACall",
          {R"("p")", R"(print "b")", "exit", R"(procedure "p")", R"(print "a")", "return"},
          "ab",
