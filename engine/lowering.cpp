@@ -297,15 +297,18 @@ private:
     // run with checks, when that is not known).
     void shape() {
         bool straight = plan_.registers.size() <= kInlineRegisters, calls = false;
+        bool copies = true;
         for (const Instr &i : plan_.code) {
             const bool call = i.op == Instr::Call || i.op == Instr::InlineCall;
             calls = calls || call;
+            copies = copies && i.op != Instr::Call;
             if (!computing(i) && i.op != Instr::Touch && !call)
                 straight = false;
         }
         if (!straight)
             return;
         plan_.shape = calls ? Plan::Calling : Plan::Straight;
+        plan_.onlyCopies = calls && copies;
         // A Touch needs no run of its own once the depth it reaches is checked.
         std::uint32_t touches = 0;
         while (touches < plan_.code.size() && plan_.code[touches].op == Instr::Touch)

@@ -164,8 +164,15 @@ public:
     }
     [[gnu::noinline]] Complex runStraight(const Plan &plan);
     [[gnu::noinline]] Complex runCalling(const Plan &plan); // runStraight with calls
+    // A Calling plan whose calls are all copies (onlyCopies), run as a straight one
+    // while its registers are not in use; from the first copy that is not current on,
+    // the calling run goes on (runCallingFrom).
+    [[gnu::noinline]] Complex runCopies(const Plan &plan);
+    [[gnu::noinline]] Complex runCallingFrom(const Plan &plan, const Instr *from);
+    [[gnu::noinline, gnu::cold]] Complex copyNotSpent();
     inline Complex runStraightOrCalling(const Plan &plan);
-    template <bool WithCalls> Complex runStraightAs(const Plan &plan);
+    enum class StraightRun { Plain, Copies, Calls };
+    template <StraightRun Kind> Complex runStraightAs(const Plan &plan, const Instr *from);
     [[gnu::always_inline]] inline Complex runSingle(const Plan &plan);
     [[gnu::always_inline]] inline Complex runSingle(const Plan &plan, const Instr &i,
                                                     const Complex *literals);

@@ -209,6 +209,9 @@ struct PlanFacts {
         Single, // one computing instruction, after any Touch
     };
     Shape shape = General;
+    // Calling, and every call an InlineCall: while the copies are current the plan
+    // runs as a straight one does (runCopies).
+    bool onlyCopies = false;
     // Levels of nested evaluation the plan reaches, counting its own.
     std::uint32_t depthNeeded = 1;
     // The Touch instructions the code starts with, which a Straight or Calling run

@@ -68,10 +68,14 @@ inline Complex Parser::runPlan(const Plan &plan) {
     return runLonger(plan);
 }
 
+// runStraightOrCalling's choice, made here in the records loop's frame (through that
+// function, function_call ran 1.5 to 3% more instructions).
 inline Complex Parser::runRecordPlan(const Plan &plan) {
     if ((plan.shape == Plan::Calling || plan.shape == Plan::Straight) &&
         roomFor(plan.depthNeeded)) [[likely]]
-        return plan.shape == Plan::Calling ? runCalling(plan) : runStraight(plan);
+        return plan.shape != Plan::Calling                     ? runStraight(plan)
+               : plan.onlyCopies && !plan.registersInUse ? runCopies(plan)
+                                                         : runCalling(plan);
     return runPlanCalled(plan);
 }
 

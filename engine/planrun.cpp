@@ -216,11 +216,20 @@ void Parser::PlanRun::cannotEvaluate(const Step &s) const {
 // per instruction, without the switch's range check and the loop's) where the
 // compiler has labels as values; elsewhere, or built with ZORVIC_SWITCH_DISPATCH, one
 // loop dispatches by a switch.
-template <bool WithCalls> Complex Parser::runStraightAs(const Plan &plan) {
+//
+// Kind: Plain (no calls), Calls, or Copies (a Calling plan whose calls are all copies,
+// on its own registers): that run makes no call while each copy is current, so it
+// keeps none of the calling run's state; at a copy that is not, the calling run
+// goes on from there (a spend that fails calls as the calling run does, which then
+// enters nothing).
+template <Parser::StraightRun Kind>
+Complex Parser::runStraightAs(const Plan &plan, const Instr *from) {
+    constexpr bool WithCalls = Kind != StraightRun::Plain;
     alignas(Complex) unsigned char local[kInlineRegisters * sizeof(Complex)];
     Complex *reg = plan.registers.data();
-    // Only a Calling plan can be run again before its run ends.
-    const bool own = !WithCalls || !plan.registersInUse;
+    // Only a Calling plan can be run again before its run ends; a run of copies is
+    // made only on the plan's own registers.
+    const bool own = Kind != StraightRun::Calls || !plan.registersInUse;
     if (!own) [[unlikely]] {
         reg = reinterpret_cast<Complex *>(local);
         const Complex *initial = plan.registers.data();
@@ -267,16 +276,20 @@ template <bool WithCalls> Complex Parser::runStraightAs(const Plan &plan) {
     // request needs no look here: the plan's run looked before it started (roomFor),
     // a call made since would have unwound, and the copy is a few computing
     // instructions, which look no more than those of a straight plan do.
-    auto copyRuns = [&](const Instr &i) __attribute__((always_inline)) {
+    auto copyCurrent = [&](const Instr &i) __attribute__((always_inline)) {
         const InlinedBody &b = plan.inlined[i.code];
-        if (b.function->planSlot.plan != b.body) [[unlikely]]
-            return false;
+        return b.function->planSlot.plan == b.body;
+    };
+    auto copySpends = [&](const Instr &i) __attribute__((always_inline)) {
         if (i.modeX() != Instr::InRegister)
-            reg[b.argument] = run.x(i, reg);
+            reg[plan.inlined[i.code].argument] = run.x(i, reg);
         return spendIteration();
     };
+    auto copyRuns = [&](const Instr &i) __attribute__((always_inline)) {
+        return copyCurrent(i) && copySpends(i);
+    };
 #if ZORVIC_THREADED_DISPATCH
-    const Instr *i = plan.code.data() + plan.leadingTouches;
+    const Instr *i = from;
     const Instr *const end = plan.code.data() + plan.code.size();
     static const void *const handlers[] = {
 #define ZORVIC_HANDLER_OF(op) &&run_##op,
@@ -308,7 +321,13 @@ run_Call:
         ZORVIC_NEXT;
     }
 run_InlineCall:
-    if constexpr (WithCalls) {
+    if constexpr (Kind == StraightRun::Copies) {
+        if (!copyCurrent(*i)) [[unlikely]]
+            return runCallingFrom(plan, i);
+        if (!copySpends(*i)) [[unlikely]]
+            return copyNotSpent();
+        ZORVIC_NEXT;
+    } else if constexpr (WithCalls) {
         if (!copyRuns(*i)) {
             if (!call(*i))
                 return {0, 0};
@@ -325,9 +344,18 @@ run_Other:
 done:
 #else
     const Instr *const end = plan.code.data() + plan.code.size();
-    for (const Instr *i = plan.code.data() + plan.leadingTouches; i != end; ++i) {
+    for (const Instr *i = from; i != end; ++i) {
         if (i->op == Instr::Touch) // the depth it reaches was checked before
             continue;
+        if constexpr (Kind == StraightRun::Copies) {
+            if (i->op == Instr::InlineCall) {
+                if (!copyCurrent(*i)) [[unlikely]]
+                    return runCallingFrom(plan, i);
+                if (!copySpends(*i)) [[unlikely]]
+                    return copyNotSpent();
+                continue;
+            }
+        }
         if constexpr (WithCalls) {
             if (i->op == Instr::Call || (i->op == Instr::InlineCall && !copyRuns(*i))) {
                 if (!call(*i))
@@ -345,13 +373,37 @@ done:
     return reg[plan.result];
 }
 
-Complex Parser::runStraight(const Plan &plan) { return runStraightAs<false>(plan); }
-Complex Parser::runCalling(const Plan &plan) { return runStraightAs<true>(plan); }
+Complex Parser::runStraight(const Plan &plan) {
+    return runStraightAs<StraightRun::Plain>(plan, plan.code.data() + plan.leadingTouches);
+}
+Complex Parser::runCalling(const Plan &plan) {
+    return runStraightAs<StraightRun::Calls>(plan, plan.code.data() + plan.leadingTouches);
+}
+Complex Parser::runCopies(const Plan &plan) {
+    return runStraightAs<StraightRun::Copies>(plan, plan.code.data() + plan.leadingTouches);
+}
+// What the call that a copy's failed spend makes does (the calling run's `call`): a
+// spend fails only once the budget is used up, so the call enters no level (the
+// entry starts the unwinding) and the plan is abandoned. Apart, so that a run of
+// copies keeps none of a call's state.
+Complex Parser::copyNotSpent() {
+    enterLevel();
+    leaveLevels();
+    return {0, 0};
+}
+
+// On the plan's own registers, as the run of copies that hands over was.
+Complex Parser::runCallingFrom(const Plan &plan, const Instr *from) {
+    return runStraightAs<StraightRun::Calls>(plan, from);
+}
+
 
 // A plan that is not General, once the depth it reaches is known to be allowed (a
-// Single one runs as a straight one here).
+// Single one runs as a straight one here). runRecordPlan makes the same choice.
 inline Complex Parser::runStraightOrCalling(const Plan &plan) {
-    return plan.shape == Plan::Calling ? runCalling(plan) : runStraight(plan);
+    return plan.shape != Plan::Calling                     ? runStraight(plan)
+           : plan.onlyCopies && !plan.registersInUse ? runCopies(plan)
+                                                     : runCalling(plan);
 }
 
 Complex Parser::runPlanCalled(const Plan &plan) {

@@ -266,4 +266,26 @@ TEST(Differential, NothingIsReportedWhileAnEvaluationUnwinds) {
     });
 }
 
+// The work budget running out at each call of a loop: the calls a body makes of
+// bodies copied into its own instructions spend it as calls do, so each point must
+// end the run after the same output and report as the reduction does. Lines of c
+// after the calls show where the run stopped.
+TEST(Differential, BudgetRunsOutAtEachCallOfACopyingBody) {
+    ZorvicTest::onLargeStack([] {
+        const std::string program = "function \"q\" \"t\" t + 1\n"
+                                    "function \"w\" \"t\" q(t) * 10 + q(t / 2)\n"
+                                    "c = 0\nn = 0\nrepeat\n"
+                                    "print w(n) + (c += 1) \" \" c \" \"\nn += 1\n"
+                                    "until n == 4\nprint \"end\"\n";
+        for (std::uint64_t budget = 1; budget <= 13; ++budget) {
+            Outcome plain = run(program, Revision::Current, Evaluation::Plain, {0, budget});
+            for (Evaluation how : {Evaluation::Planned, Evaluation::Usual}) {
+                Outcome planned = run(program, Revision::Current, how, {0, budget});
+                EXPECT_EQ(planned.output, plain.output) << "budget " << budget;
+                EXPECT_EQ(planned.errors, plain.errors) << "budget " << budget;
+            }
+        }
+    });
+}
+
 } // namespace
