@@ -59,11 +59,11 @@ constexpr std::size_t kFewKeys = 16;
 class TextIndex {
 public:
     std::uint32_t of(std::string_view s, std::vector<std::string> &texts) {
-        if (!texts.empty() && texts[last_] == s) // a run of one symbol
+        if (!texts.empty() && same(texts[last_], s)) // a run of one symbol
             return last_;
         if (ids_.empty()) {
             for (std::uint32_t k = 0; k < texts.size(); ++k)
-                if (texts[k] == s)
+                if (same(texts[k], s))
                     return last_ = k;
         } else if (auto found = ids_.find(s); found != ids_.end()) {
             return last_ = found->second;
@@ -82,6 +82,12 @@ public:
     }
 
 private:
+    // Most texts are a character or two: their first character tells most apart
+    // without a call of memcmp.
+    static bool same(const std::string &text, std::string_view s) {
+        return text.size() == s.size() && (s.empty() || (text[0] == s[0] && text == s));
+    }
+
     std::unordered_map<std::string, std::uint32_t, StringHash, std::equal_to<>> ids_;
     std::uint32_t last_ = 0;
 };
