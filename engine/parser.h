@@ -222,9 +222,13 @@ public:
     [[gnu::noinline, gnu::cold]] void error(std::initializer_list<std::string_view> parts);
 
     // A host (another thread) asks the run to end; evaluations unwind at once.
-    void requestStop() { stopRequested_.store(true, std::memory_order_relaxed); }
-    bool stopRequested() const override { return stopRequested_.load(std::memory_order_relaxed); }
-    void clearStopRequest() { stopRequested_.store(false, std::memory_order_relaxed); }
+    void requestStop() { stopRequested_.store(1, std::memory_order_relaxed); }
+    // Inline wherever the engine asks a Parser (the records loop had come to call it
+    // after every line).
+    [[gnu::always_inline]] bool stopRequested() const override {
+        return stopRequested_.load(std::memory_order_relaxed) != 0;
+    }
+    void clearStopRequest() { stopRequested_.store(0, std::memory_order_relaxed); }
     // True while an evaluation is being abandoned (nesting limit or stop request).
     bool unwinding() const override { return unwinding_; }
 
@@ -284,7 +288,7 @@ private:
     // The stop flag is read here itself: the call of stopRequested (an override) was
     // not inlined on the way into every straight plan.
     [[gnu::always_inline]] bool roomFor(std::uint32_t levels) const {
-        return depthAllows(levels) && !stopRequested_.load(std::memory_order_relaxed);
+        return depthAllows(levels) && stopRequested_.load(std::memory_order_relaxed) == 0;
     }
 
     template <class List> void lexLine(const std::string &source, List &list) const;
@@ -329,7 +333,9 @@ private:
         unwinding_ = on;
         reach_ = unwinding_ || budgetUsedUp_ ? -1 : kMaxNesting;
     }
-    std::atomic<bool> stopRequested_{false};
+    // Not atomic<bool>: its load is a wrapper the compiler may leave out of line, and
+    // the records loop then called it after every line; the integer's is always inline.
+    std::atomic<std::uint8_t> stopRequested_{0};
     int bodiesBeingMade_ = 0; // for callers, one within another
     VariableStore::Slot operandSlots_[2] = {VariableStore::kNone, VariableStore::kNone}; // o1, o2
 };
