@@ -223,20 +223,20 @@ public:
 
     // A host (another thread) asks the run to end; evaluations unwind at once.
     void requestStop() { stopRequested_.store(1, std::memory_order_relaxed); }
-    // Inline wherever the engine asks a Parser (the records loop had come to call it
-    // after every line).
+    // These three are inline wherever the engine asks a Parser: the records loop had
+    // come to call stopRequested after every line.
     [[gnu::always_inline]] bool stopRequested() const override {
         return stopRequested_.load(std::memory_order_relaxed) != 0;
     }
     void clearStopRequest() { stopRequested_.store(0, std::memory_order_relaxed); }
     // True while an evaluation is being abandoned (nesting limit or stop request).
-    bool unwinding() const override { return unwinding_; }
+    [[gnu::always_inline]] bool unwinding() const override { return unwinding_; }
 
     // A bound on function calls, operator applications and built-in loop steps
     // (0: none). Once it is used up every evaluation is abandoned.
     void setIterationBudget(std::uint64_t budget) { iterationBudget_ = budget; }
     // Counts one unit of work; false (after reporting it) when the budget is used up.
-    bool spendIteration() override {
+    [[gnu::always_inline]] bool spendIteration() override {
         if (iterationBudget_ == 0 || ++iterationsUsed_ <= iterationBudget_)
             return true;
         budgetExhausted();
@@ -285,10 +285,8 @@ private:
     }
     // Whether `levels` more levels can be entered with every check passing, so that a
     // plan that reaches no deeper may skip the checks.
-    // The stop flag is read here itself: the call of stopRequested (an override) was
-    // not inlined on the way into every straight plan.
     [[gnu::always_inline]] bool roomFor(std::uint32_t levels) const {
-        return depthAllows(levels) && stopRequested_.load(std::memory_order_relaxed) == 0;
+        return depthAllows(levels) && !stopRequested();
     }
 
     template <class List> void lexLine(const std::string &source, List &list) const;
