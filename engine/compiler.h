@@ -49,7 +49,9 @@ public:
     void setPlainEvaluation(bool on) { setEvaluation(on ? Evaluation::Plain : Evaluation::Usual); }
 
     // Bounds a run, for embedders that must not hang (0: no bound, the default).
-    // When a bound is reached the run ends as after an error, with a report.
+    // When a bound is reached the run ends as after an error, with a report; in an
+    // interactive session every later step reports it again (and runs nothing, once
+    // the calls are used up).
     struct Limits {
         std::uint64_t lines = 0;      // executed lines
         std::uint64_t iterations = 0; // function calls, operator applications, built-in steps

@@ -58,10 +58,14 @@ void Parser::error(const std::string &message) {
     errorPending = true;
 }
 
+std::string Parser::budgetUsedUpMessage() const {
+    return "Error: Work budget used up: more than " + std::to_string(iterationBudget_) +
+           " calls and built-in steps\n";
+}
+
 void Parser::budgetExhausted() {
     if (!budgetUsedUp_)
-        error({"Error: Work budget used up: more than ", std::to_string(iterationBudget_),
-               " calls and built-in steps\n"});
+        error(budgetUsedUpMessage());
     budgetUsedUp_ = true;
     setUnwinding(true);
 }

@@ -235,6 +235,9 @@ public:
     // A bound on function calls, operator applications and built-in loop steps
     // (0: none). Once it is used up every evaluation is abandoned.
     void setIterationBudget(std::uint64_t budget) { iterationBudget_ = budget; }
+    bool budgetUsedUp() const { return budgetUsedUp_; }
+    // What is reported when the budget is found used up.
+    std::string budgetUsedUpMessage() const;
     // Counts one unit of work; false (after reporting it) when the budget is used up.
     [[gnu::always_inline]] bool spendIteration() override {
         if (iterationBudget_ == 0 || ++iterationsUsed_ <= iterationBudget_)

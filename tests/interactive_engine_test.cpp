@@ -58,18 +58,20 @@ TEST(InteractiveStep, ARecordedLineThatFailsStopsItsRunEveryTime) {
                   failed + failed);
 }
 
-// Once the work budget is used up every evaluation is abandoned, also those of a
-// loop's lines that have records: here the `if` is false (abandoned) in every round
-// after it, so each round passes the goto of the loop and takes the one after it.
-TEST(InteractiveStep, AfterTheWorkBudgetTheRecordedLinesAreAbandonedToo) {
+// Once the work budget is used up every evaluation is abandoned, so every later step
+// reports it and runs nothing, as one past the line budget does: it shows no value
+// of an abandoned evaluation (n is 3, not 0), and the loop that the goto would run
+// again, whose `if` is then abandoned (false) in every round, does not run until the
+// line budget ends it (it did, printing dots all the while).
+TEST(InteractiveStep, AfterTheWorkBudgetEveryStepReportsIt) {
     Session s;
     s.engine.setLimits({60, 3});
     s.enter({"function \"g\" \"x\" x + 1", "n = 0", "label \"top\"", "n += 1", "print \".\"",
-             "if n != 3", "goto \"top\"", "g(g(g(g(1))))", "goto \"top\""});
+             "if n != 3", "goto \"top\"", "g(g(g(g(1))))", "goto \"top\"", "n"});
+    const std::string usedUp = ": Error: Work budget used up: more than 3 calls and built-in "
+                               "steps\n]";
     EXPECT_EQ(s.transcript,
-              "=0;=1;...[Line 8: Error: Work budget used up: more than 3 calls and built-in "
-              "steps\n]=0;.........[Line 9: Error: Work budget used up: more than 60 lines "
-              "executed\n]");
+              "=0;=1;...[Line 8" + usedUp + "=0;[Line 9" + usedUp + "[Line 10" + usedUp);
 }
 
 // A label entered later takes its name from the one before (the last label wins): a
