@@ -126,11 +126,13 @@ ZorvicCompiler::StepResult ZorvicCompiler::enterLine(const std::string &text) {
     // Once the work budget is used up every evaluation is abandoned: a later step
     // reports it and runs nothing, as one past the line budget does, rather than
     // show the values of abandoned evaluations (and loop on them) without a word.
-    if (!errorFlag && parser->budgetUsedUp()) {
-        currentLine = static_cast<long>(first) + 1;
-        reportError(parser->budgetUsedUpMessage());
-    } else if (!errorFlag) {
-        step.value = runLines(run);
+    if (!errorFlag) {
+        if (parser->budgetUsedUp()) {
+            currentLine = static_cast<long>(first) + 1;
+            reportError(parser->budgetUsedUpMessage());
+        } else {
+            step.value = runLines(run);
+        }
     }
     step.ended = run.finished;
     if (parser->stopRequested()) {

@@ -223,8 +223,8 @@ public:
 
     // A host (another thread) asks the run to end; evaluations unwind at once.
     void requestStop() { stopRequested_.store(1, std::memory_order_relaxed); }
-    // These three are inline wherever the engine asks a Parser: the records loop had
-    // come to call stopRequested after every line.
+    // stopRequested, unwinding and spendIteration are inline wherever the engine asks a
+    // Parser: the records loop had come to call stopRequested after every line.
     [[gnu::always_inline]] bool stopRequested() const override {
         return stopRequested_.load(std::memory_order_relaxed) != 0;
     }

@@ -397,7 +397,6 @@ Complex Parser::runCallingFrom(const Plan &plan, const Instr *from) {
     return runStraightAs<StraightRun::Calls>(plan, from);
 }
 
-
 // A plan that is not General, once the depth it reaches is known to be allowed (a
 // Single one runs as a straight one here). runRecordPlan makes the same choice.
 inline Complex Parser::runStraightOrCalling(const Plan &plan) {

@@ -268,8 +268,8 @@ TEST(Differential, NothingIsReportedWhileAnEvaluationUnwinds) {
 
 // The work budget running out at each call of a loop: the calls a body makes of
 // bodies copied into its own instructions spend it as calls do, so each point must
-// end the run after the same output and report as the reduction does. Lines of c
-// after the calls show where the run stopped.
+// end the run after the same output and report as the reduction does. The print of
+// c, after the calls, shows where the run stopped.
 TEST(Differential, BudgetRunsOutAtEachCallOfACopyingBody) {
     ZorvicTest::onLargeStack([] {
         const std::string program = "function \"q\" \"t\" t + 1\n"
