@@ -195,6 +195,14 @@ std::vector<LanguageCase> lexerCases() {
     };
 }
 
+// A print of a string literal. Built by appending: GCC 12 with link-time optimisation
+// warned, wrongly, of an overflow in "print \"" + a long string.
+std::string printOf(const std::string &text) {
+    std::string line = "print \"";
+    line.append(text).append("\"");
+    return line;
+}
+
 // ---------------------------------------------------------------------------
 // Loading, directives and includes.
 std::vector<LanguageCase> loaderCases() {
@@ -269,8 +277,8 @@ std::vector<LanguageCase> loaderCases() {
          "",
          {{"lib.zv", "print \"L\""}}},
         {"LineOfTwentyThousandCharacters",
-         {"print \"" + std::string(20000, 'a') + "\"", R"(print "|")"},
-         std::string(20000, 'a') + "|",
+         {printOf(std::string(20000, 'a')), R"(print "|")"},
+         std::string(20000, 'a').append("|"),
          ""},
     };
 }
